@@ -1,0 +1,89 @@
+#include "texte.h"
+
+namespace texte {
+
+namespace {
+bool suite_utf8(char c) { return utf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+} // namespace
+
+std::string normalise_sauts(std::string_view t) {
+    std::string r;
+    r.reserve(t.size() + t.size() / 64);
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c != '\r' && c != '\n') continue;
+        if (c == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        r.append(t.substr(debut, i - debut));
+        r.append(crlf);
+        debut = i + 1;
+    }
+    r.append(t.substr(debut));
+    return r;
+}
+
+std::size_t nb_lignes(std::string_view t) {
+    if (t.empty()) return 0;
+    std::size_t n = 0;
+    for (std::size_t p = t.find(crlf); p != std::string_view::npos; p = t.find(crlf, p + 2)) ++n;
+    return t.ends_with(crlf) ? n : n + 1;
+}
+
+std::size_t nb_caracteres(std::string_view t) {
+    if (!utf8) return t.size();
+    std::size_t n = 0;
+    for (char c : t) n += suite_utf8(c) ? 0 : 1;
+    return n;
+}
+
+std::size_t octets_debut(std::string_view t, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < n && i < t.size(); ++k) {
+        ++i;
+        while (i < t.size() && suite_utf8(t[i])) ++i;
+    }
+    return i;
+}
+
+std::size_t octets_fin(std::string_view t, std::size_t n) {
+    std::size_t i = t.size();
+    for (std::size_t k = 0; k < n && i > 0; ++k) {
+        --i;
+        while (i > 0 && suite_utf8(t[i])) --i;
+    }
+    return i;
+}
+
+bool derniere_ligne_pleine(std::string_view t) {
+    if (t.empty() || t == crlf) return false;
+    return !t.ends_with("\r\n\r\n");
+}
+
+void ajoute_ligne(std::string& t, std::string_view s) {
+    if (t.empty() || t.ends_with(crlf)) {
+        t.append(s);
+        t.append(crlf);
+    } else {
+        t.append(crlf);
+        t.append(s);
+    }
+}
+
+bool Lignes::suivante(std::string_view& ligne) {
+    if (fini_) return false;
+    const std::size_t p = reste_.find(crlf);
+    if (p == std::string_view::npos) {
+        ligne = reste_;
+        fini_ = true;
+        return true;
+    }
+    ligne = reste_.substr(0, p);
+    reste_.remove_prefix(p + 2);
+    fini_ = reste_.empty();
+    return true;
+}
+
+} // namespace texte
