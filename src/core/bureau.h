@@ -1,0 +1,51 @@
+// What the core needs of the desktop. The application gives the Qt version;
+// tests give a scripted stand-in.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace core {
+
+struct DateHeure {
+    int annee = 0, mois = 0, jour = 0, heure = 0, minute = 0, seconde = 0;
+};
+
+// How the save dialog is set up before it opens.
+struct ReglageEnregistrement {
+    std::string extension;              // added when the confirmed name has none
+    std::string filtre;                 // the one file-type entry
+    std::optional<std::string> titre;   // unset: the previous title stays
+    std::string nom_propose;
+    std::string dossier;                // folder shown first
+};
+
+class Bureau {
+public:
+    virtual ~Bureau() = default;
+
+    // The clipboard's text as it stands (empty when it holds no text), or
+    // nothing when the clipboard cannot be read at this moment.
+    virtual std::optional<std::string> lit_presse_papier() = 0;
+    // Both throw Erreur(message_presse_papier) when the clipboard is held.
+    virtual void met_presse_papier(const std::string& texte) = 0;
+    virtual void vide_presse_papier() = 0;
+
+    virtual void bip() = 0;
+    // Modal boxes titled "Glanette"; the message is shown as given.
+    virtual void erreur(const std::string& message) = 0;
+    virtual void notice(const std::string& message) = 0;
+    // "Confirmation" box with "&Oui" (default) and "&Non"; true for "&Oui".
+    virtual bool confirmation(const std::string& question) = 0;
+
+    // The folder browser; nothing when the user cancels.
+    virtual std::optional<std::string> choisit_dossier(const std::string& invite) = 0;
+    // The save dialog; the confirmed full path, or nothing when cancelled.
+    virtual std::optional<std::string> enregistrer_sous(const ReglageEnregistrement& r) = 0;
+
+    // The user's decimal separator, read anew at each call.
+    virtual char separateur_decimal() = 0;
+    virtual DateHeure maintenant() = 0;
+};
+
+} // namespace core

@@ -1,0 +1,31 @@
+// The status display's texts, computed afresh from what the boxes, the row
+// list and the two counters hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+struct EtatAffiche {
+    std::string_view cumul, anc_pp, pp, tableau; // the four boxes' texts
+    std::size_t entrees_liste_lignes = 0;        // lines of the row list
+    int nb_cumuls = 0;
+    int nb_dates = 0;
+};
+
+struct TextesCompteurs {
+    std::string Label5, Label6;   // cumul: lines, characters
+    std::string Label7, Label8;   // snapshot
+    std::string Label2, Label12;  // clipboard box
+    std::string Label13;          // accumulations
+    std::string Label15;          // dates of the last build
+    std::string Label16;          // rows of the row list, title apart
+    std::string Label20;          // records of the table, title apart
+    std::string titre_fenetre;
+};
+
+TextesCompteurs textes_compteurs(const EtatAffiche& e);
+
+} // namespace core

@@ -1,0 +1,46 @@
+#include "noyau.h"
+
+#include "chemins.h"
+#include "fichiers.h"
+
+namespace core {
+
+void Noyau::montre_erreur(const std::string& message) { bureau_->erreur(avec_point(message)); }
+
+void Noyau::derive_chemins_cumul(const std::string& nom_cumul) {
+    fichier_cumul = joint(dossier_choisi, nom_cumul);
+    fichier_anc_pp = chemin_anc_pp(fichier_cumul);
+}
+
+void Noyau::derive_chemin_tableau(const std::string& nom_tableau) {
+    fichier_tableau = joint(dossier_choisi, nom_tableau);
+}
+
+bool Noyau::choisit_dossier() {
+    auto choix = bureau_->choisit_dossier("choisissez votre dossier");
+    if (!choix) return false;
+    dossier_choisi = *choix;
+    return true;
+}
+
+void Noyau::charge_fichiers() {
+    vue_.set_texte(Boite::pp, {});
+    vue_.set_texte(Boite::anc_pp, {});
+    if (fichier_existe(fichier_anc_pp)) vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
+    if (fichier_existe(fichier_cumul)) vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+    if (fichier_existe(fichier_tableau))
+        vue_.set_texte(Boite::tableau, lire_fichier(fichier_tableau));
+}
+
+void Noyau::traite_specificite() {
+    if (specificite == specif_scan)
+        traite_scan();
+    else if (specificite == specif_aucune)
+        vide_listes();
+}
+
+void Noyau::traite_scan() {}
+
+void Noyau::vide_listes() { vue_.vide_listes(); }
+
+} // namespace core

@@ -1,0 +1,81 @@
+// The program's state and the work behind the window's handlers: working
+// paths, the clipboard watcher, the table build and the commands on texts.
+// It meets the desktop through Bureau and the window through Vue.
+#pragma once
+
+#include "bureau.h"
+#include "erreur.h"
+#include "vue.h"
+
+#include <string>
+
+namespace core {
+
+// Specificity: the radio group's item index.
+inline constexpr int specif_scan = 0;
+inline constexpr int specif_aucune = 1;
+inline constexpr int specif_aucun_choix = -1;
+
+class Noyau {
+public:
+    Noyau(Bureau& bureau, Vue& vue) : bureau_(&bureau), vue_(vue) {}
+
+    void set_bureau(Bureau& bureau) { bureau_ = &bureau; }
+
+    // Working folder and the paths derived from it and the two name boxes.
+    std::string dossier_choisi;
+    std::string fichier_cumul;
+    std::string fichier_anc_pp;
+    std::string fichier_tableau;
+
+    int nb_cumuls = 0;
+    int nb_dates = 0;
+    int specificite = specif_aucun_choix;
+
+    // Recompute the paths from the current folder and a name box's text.
+    void derive_chemins_cumul(const std::string& nom_cumul);
+    void derive_chemin_tableau(const std::string& nom_tableau);
+
+    // Opens the folder browser; true when the user confirmed a folder, which
+    // becomes the working folder (the paths stay until a name box changes).
+    bool choisit_dossier();
+
+    // Start-up: empties the clipboard box and the snapshot box, then loads
+    // the snapshot, the cumul and the table from the files that exist.
+    void charge_fichiers();
+
+    // One tick of the clipboard watcher.
+    void tick();
+
+    // The specificity's processing: the table build in SCAN, emptying the
+    // lists in "aucune", nothing when no specificity is chosen.
+    void traite_specificite();
+    void traite_scan();
+    void vide_listes();
+
+    // Runs a handler's work; a failure shows the error box and ends it there,
+    // what was done before it staying done. Returns false after a failure.
+    template <class F> bool execute(F&& travail) {
+        try {
+            travail();
+            return true;
+        } catch (const Erreur& e) {
+            montre_erreur(e.what());
+            return false;
+        }
+    }
+
+    void montre_erreur(const std::string& message);
+
+private:
+    void accumule(std::string courant);
+
+    Bureau* bureau_;
+    Vue& vue_;
+    // The watcher's own error box holds further ticks back while it is open,
+    // and a failure that repeats at each retry is shown once.
+    bool boite_erreur_veilleur_ = false;
+    std::string erreur_veilleur_;
+};
+
+} // namespace core

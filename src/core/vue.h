@@ -1,0 +1,26 @@
+// What the core needs of the window: the four text boxes, which hold their
+// texts, the date and row lists, and the status display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace core {
+
+enum class Boite { pp, anc_pp, cumul, tableau };
+
+class Vue {
+public:
+    virtual ~Vue() = default;
+
+    virtual const std::string& texte(Boite b) = 0;
+    virtual void set_texte(Boite b, std::string texte) = 0;
+
+    // The date list and the row list, in the table's order.
+    virtual void remplit_listes(std::vector<std::string> cles, std::vector<std::string> lignes) = 0;
+    virtual void vide_listes() = 0;
+
+    virtual void affiche_compteurs() = 0;
+};
+
+} // namespace core
