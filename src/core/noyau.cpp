@@ -10,6 +10,7 @@ void Noyau::montre_erreur(const std::string& message) { bureau_->erreur(avec_poi
 void Noyau::derive_chemins_cumul(const std::string& nom_cumul) {
     fichier_cumul = joint(dossier_choisi, nom_cumul);
     fichier_anc_pp = chemin_anc_pp(fichier_cumul);
+    anc_pp_en_attente_.reset();
 }
 
 void Noyau::derive_chemin_tableau(const std::string& nom_tableau) {

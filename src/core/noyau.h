@@ -7,6 +7,7 @@
 #include "erreur.h"
 #include "vue.h"
 
+#include <optional>
 #include <string>
 
 namespace core {
@@ -76,6 +77,9 @@ private:
     // and a failure that repeats at each retry is shown once.
     bool boite_erreur_veilleur_ = false;
     std::string erreur_veilleur_;
+    // The text whose accumulation is in the cumul file but not yet in the
+    // snapshot file.
+    std::optional<std::string> anc_pp_en_attente_;
 };
 
 } // namespace core

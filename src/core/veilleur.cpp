@@ -39,17 +39,22 @@ void Noyau::tick() {
 void Noyau::accumule(std::string courant) {
     vue_.set_texte(Boite::anc_pp, courant);
 
-    std::string cumul = fichier_existe(fichier_cumul) ? lire_fichier(fichier_cumul)
-                                                      : vue_.texte(Boite::cumul);
-    if (texte::derniere_ligne_pleine(cumul)) cumul += texte::crlf;
-    cumul += courant;
-
-    // The cumul file first, the snapshot file after it: when the cumul cannot
-    // be written, the snapshot file still differs from the clipboard, so the
-    // next tick takes the text again instead of losing it.
-    ecrire_fichier(fichier_cumul, cumul);
-    vue_.set_texte(Boite::cumul, std::move(cumul));
+    // A text already written to the cumul file by a tick whose snapshot write
+    // failed is not appended twice: only the snapshot is written again.
+    if (anc_pp_en_attente_ != courant) {
+        std::string cumul = fichier_existe(fichier_cumul) ? lire_fichier(fichier_cumul)
+                                                          : vue_.texte(Boite::cumul);
+        if (texte::derniere_ligne_pleine(cumul)) cumul += texte::crlf;
+        cumul += courant;
+        // The cumul file first, the snapshot file after it: when the cumul
+        // cannot be written, the snapshot file still differs from the
+        // clipboard, so the next tick takes the text again instead of losing it.
+        ecrire_fichier(fichier_cumul, cumul);
+        vue_.set_texte(Boite::cumul, std::move(cumul));
+        anc_pp_en_attente_ = courant;
+    }
     ecrire_fichier(fichier_anc_pp, courant);
+    anc_pp_en_attente_.reset();
     erreur_veilleur_.clear();
 
     ++nb_cumuls;
@@ -57,5 +62,4 @@ void Noyau::accumule(std::string courant) {
     bureau_->bip();
     traite_specificite();
 }
-
 } // namespace core
