@@ -22,6 +22,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Glanette"));
     bureau_ = std::make_unique<BureauQt>(this);
     noyau_ = std::make_unique<core::Noyau>(*bureau_, *this);
+    chemin_executable = en_octets(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     construit_controles();
 
     Timer1 = new QTimer(this);
@@ -71,9 +72,7 @@ void TForm1::centre() {
 }
 
 void TForm1::lire_param() {
-    dossier_executable_ =
-        core::dossier_de(en_octets(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())));
-    noyau_->dossier_choisi = dossier_executable_;
+    noyau_->dossier_choisi = core::dossier_de(chemin_executable);
     set_specif_index(core::specif_scan);
     Edit_nom_cumul->setText(QStringLiteral("pp_cumul.txt"));
     Edit_nom_cumulChange();

@@ -61,6 +61,9 @@ public:
     core::Bureau& bureau() { return *bureau_; }
     // Lets tests give the core a scripted desktop in place of the real one.
     void remplace_bureau(std::unique_ptr<core::Bureau> b);
+    // The executable's full path, whose folder is the default working folder
+    // and beside which the settings file lives.
+    std::string chemin_executable;
 
     // core::Vue
     const std::string& texte(core::Boite b) override;
@@ -95,5 +98,4 @@ private:
     QButtonGroup* groupe_specif_ = nullptr;
     std::unique_ptr<core::Bureau> bureau_;
     std::unique_ptr<core::Noyau> noyau_;
-    std::string dossier_executable_;
 };
