@@ -64,7 +64,8 @@ void BM_top_sans_changement(benchmark::State& etat) {
     Banc banc;
     banc.bureau->presse_papier = bloc(5 << 10, 'a');
     banc.fenetre.Timer1Timer();
-    for (auto _ : etat) banc.fenetre.Timer1Timer();
+    for (auto _ : etat)
+        banc.fenetre.Timer1Timer();
     if (banc.fenetre.noyau().nb_cumuls != 1) etat.SkipWithError("accumulation inattendue");
 }
 BENCHMARK(BM_top_sans_changement)->Unit(benchmark::kMicrosecond);

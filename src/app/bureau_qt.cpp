@@ -37,9 +37,13 @@ void BureauQt::met_presse_papier(const std::string& texte) {
     QGuiApplication::clipboard()->setText(s, QClipboard::Clipboard);
 }
 
-void BureauQt::vide_presse_papier() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
+void BureauQt::vide_presse_papier() {
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+}
 
-void BureauQt::bip() { QApplication::beep(); }
+void BureauQt::bip() {
+    QApplication::beep();
+}
 
 void BureauQt::erreur(const std::string& message) {
     QMessageBox::critical(fenetre_, QStringLiteral("Glanette"), en_qt(message));
@@ -70,13 +74,15 @@ std::optional<std::string> BureauQt::choisit_dossier(const std::string& invite) 
 }
 
 std::optional<std::string> BureauQt::enregistrer_sous(const core::ReglageEnregistrement& r) {
-    if (r.titre) titre_enregistrement_ = en_qt(*r.titre);
-    QFileDialog dlg(fenetre_, titre_enregistrement_, en_qt(r.dossier));
+    QFileDialog& dlg = *dialogue_;
+    if (r.titre) dlg.setWindowTitle(en_qt(*r.titre));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setDefaultSuffix(en_qt(r.extension));
-    dlg.setNameFilter(en_qt(r.filtre) + QStringLiteral(" (*)"));
     dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    dlg.setDefaultSuffix(en_qt(r.extension));
+    // One entry named after the filter, with no pattern of its own.
+    dlg.setNameFilter(en_qt(r.filtre) + QStringLiteral(" (*)"));
+    dlg.setDirectory(en_qt(r.dossier));
     dlg.selectFile(en_qt(r.nom_propose));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return en_octets(QDir::toNativeSeparators(dlg.selectedFiles().constFirst()));
@@ -89,6 +95,6 @@ char BureauQt::separateur_decimal() {
 
 core::DateHeure BureauQt::maintenant() {
     const QDateTime t = QDateTime::currentDateTime();
-    return {t.date().year(), t.date().month(), t.date().day(),
+    return {t.date().year(), t.date().month(),  t.date().day(),
             t.time().hour(), t.time().minute(), t.time().second()};
 }

@@ -6,10 +6,12 @@
 #include <QString>
 
 class QWidget;
+class QFileDialog;
 
 class BureauQt : public core::Bureau {
 public:
-    explicit BureauQt(QWidget* fenetre) : fenetre_(fenetre) {}
+    BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement)
+        : fenetre_(fenetre), dialogue_(dialogue_enregistrement) {}
 
     std::optional<std::string> lit_presse_papier() override;
     void met_presse_papier(const std::string& texte) override;
@@ -25,7 +27,7 @@ public:
 
 private:
     QWidget* fenetre_;
-    QString titre_enregistrement_; // the save dialog keeps its last title
+    QFileDialog* dialogue_; // keeps its title from one use to the next
 };
 
 QString en_qt(const std::string& t);

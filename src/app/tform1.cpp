@@ -2,15 +2,18 @@
 
 #include "chemins.h"
 #include "compteurs.h"
+#include "modele_liste.h"
+#include "util.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,10 +23,11 @@
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glanette"));
-    bureau_ = std::make_unique<BureauQt>(this);
-    noyau_ = std::make_unique<core::Noyau>(*bureau_, *this);
-    chemin_executable = en_octets(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
+    chemin_executable =
+        en_octets(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     construit_controles();
+    bureau_ = std::make_unique<BureauQt>(this, SaveDialog1);
+    noyau_ = std::make_unique<core::Noyau>(*bureau_, *this);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -40,9 +44,11 @@ void TForm1::remplace_bureau(std::unique_ptr<core::Bureau> b) {
 }
 
 void TForm1::FormCreate() {
+    // Qt widgets paint through a back buffer already: nothing to switch on.
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(177, 220, 255));
     setPalette(p);
+    surface->setAutoFillBackground(true);
     af_mini(!CheckBox_af_mini->isChecked());
     centre();
     Memo_tableau->set_texte({});
@@ -55,11 +61,47 @@ void TForm1::FormCreate() {
         noyau_->nb_cumuls = 0;
         noyau_->nb_dates = 0;
         const QString fleche = QString(QChar(0x2191));
-        for (QLabel* l : {Label17, Label21, Label24}) l->setText(fleche);
+        for (QLabel* l : {Label17, Label21, Label24})
+            l->setText(fleche);
         noyau_->charge_fichiers();
         if (specif_index() == core::specif_scan) noyau_->traite_scan();
         affiche_compteurs();
     });
+}
+
+bool TForm1::eventFilter(QObject* objet, QEvent* e) {
+    if (objet == Memo5->viewport() && e->type() == QEvent::MouseButtonRelease) Memo5Click();
+    if (objet == surface && e->type() == QEvent::Resize) place_bas();
+    return QMainWindow::eventFilter(objet, e);
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // The window manager's frame is known once the window is shown: the
+    // outer size, frame included, is the one the layout was drawn for.
+    QTimer::singleShot(100, this, &TForm1::ajuste_cadre);
+}
+
+void TForm1::ajuste_cadre() {
+    if (cadre_ajuste_ || isMaximized() || isMinimized()) return;
+    const QSize cadre = frameGeometry().size() - size();
+    if (cadre.isEmpty()) return;
+    cadre_ajuste_ = true;
+    resize(QSize(1188, 708) - cadre);
+}
+
+void TForm1::place_bas() {
+    // Image1 and Label37 keep the middle of each at the same fraction of the
+    // client height, taken from the height the window was drawn for: 708
+    // pixels with its frame.
+    const int reference = 708 - (frameGeometry().height() - height());
+    const int h = surface->height();
+    const auto garde_fraction = [&](QWidget* w, int haut_initial, int hauteur) {
+        const double milieu = (haut_initial + hauteur / 2.0) / reference;
+        w->move(w->x(), static_cast<int>(milieu * h - hauteur / 2.0));
+    };
+    garde_fraction(Image1, 622, 40);
+    garde_fraction(Label37, 636, Label37->height());
 }
 
 void TForm1::centre() {
@@ -86,11 +128,13 @@ void TForm1::affiche_chemins() {
     Label1->adjustSize();
     Label11->setText(en_qt(noyau_->fichier_cumul));
     Label11->adjustSize();
-    Label19->setText(en_qt(noyau_->fichier_tableau));
+    Label19->setText(en_qt(util::raccourcit(noyau_->fichier_tableau, 39)));
     Label19->adjustSize();
 }
 
-void TForm1::Timer1Timer() { noyau_->tick(); }
+void TForm1::Timer1Timer() {
+    noyau_->tick();
+}
 
 void TForm1::Edit_nom_cumulChange() {
     noyau_->derive_chemins_cumul(en_octets(Edit_nom_cumul->text()));
@@ -106,7 +150,9 @@ void TForm1::SpeedButton1Click() {
     Label1->adjustSize();
 }
 
-int TForm1::specif_index() const { return groupe_specif_->checkedId(); }
+int TForm1::specif_index() const {
+    return groupe_specif_->checkedId();
+}
 
 void TForm1::set_specif_index(int index) {
     // The group brings the number into its range; below 0 changes nothing.
@@ -114,57 +160,54 @@ void TForm1::set_specif_index(int index) {
     groupe_specif_->button(std::min(index, 1))->setChecked(true);
 }
 
-void TForm1::RadioGroup_specifClick() { applique_specif(); }
+void TForm1::RadioGroup_specifClick() {
+    applique_specif();
+}
 
-void TForm1::applique_specif() { noyau_->specificite = specif_index(); }
-
-void TForm1::CheckBox_af_miniClick() { af_mini(!CheckBox_af_mini->isChecked()); }
-
-void TForm1::af_mini(bool) {}
+void TForm1::CheckBox_af_miniClick() {
+    af_mini(!CheckBox_af_mini->isChecked());
+}
 
 BoiteTexte* TForm1::boite(core::Boite b) {
     switch (b) {
-    case core::Boite::pp: return memo_pp;
-    case core::Boite::anc_pp: return Memo_anc_pp;
-    case core::Boite::cumul: return Memo_cumul;
-    case core::Boite::tableau: return Memo_tableau;
+    case core::Boite::pp:
+        return memo_pp;
+    case core::Boite::anc_pp:
+        return Memo_anc_pp;
+    case core::Boite::cumul:
+        return Memo_cumul;
+    case core::Boite::tableau:
+        return Memo_tableau;
     }
     return Memo_cumul;
 }
 
-const std::string& TForm1::texte(core::Boite b) { return boite(b)->texte(); }
+const std::string& TForm1::texte(core::Boite b) {
+    return boite(b)->texte();
+}
 
-void TForm1::set_texte(core::Boite b, std::string t) { boite(b)->set_texte(std::move(t)); }
+void TForm1::set_texte(core::Boite b, std::string t) {
+    boite(b)->set_texte(std::move(t));
+}
 
-void TForm1::remplit_listes(std::vector<std::string> cles, std::vector<std::string> lignes) {
-    auto remplit = [](QListWidget* l, const std::vector<std::string>& v) {
-        QStringList s;
-        s.reserve(static_cast<qsizetype>(v.size()));
-        for (const auto& t : v) s.append(en_qt(t));
-        l->setUpdatesEnabled(false);
-        l->clear();
-        l->addItems(s);
-        l->setUpdatesEnabled(true);
-    };
-    remplit(ListBox1, cles);
-    remplit(ListBox2, lignes);
+void TForm1::remplit_listes(scan::Liste cles, scan::Liste lignes) {
+    dates_->remplace(std::move(cles));
+    lignes_->remplace(std::move(lignes));
 }
 
 void TForm1::vide_listes() {
-    ListBox1->clear();
-    ListBox2->clear();
+    remplit_listes({}, {});
 }
 
 void TForm1::affiche_compteurs() {
-    const core::EtatAffiche e{Memo_cumul->texte(), Memo_anc_pp->texte(), memo_pp->texte(),
-                              Memo_tableau->texte(), static_cast<std::size_t>(ListBox2->count()),
-                              noyau_->nb_cumuls, noyau_->nb_dates};
+    const core::EtatAffiche e{Memo_cumul->texte(),   Memo_anc_pp->texte(),     memo_pp->texte(),
+                              Memo_tableau->texte(), lignes_->textes().size(), noyau_->nb_cumuls,
+                              noyau_->nb_dates};
     const core::TextesCompteurs t = core::textes_compteurs(e);
     const std::pair<QLabel*, const std::string*> labels[] = {
-        {Label5, &t.Label5},   {Label6, &t.Label6},   {Label7, &t.Label7},
-        {Label8, &t.Label8},   {Label2, &t.Label2},   {Label12, &t.Label12},
-        {Label13, &t.Label13}, {Label15, &t.Label15}, {Label16, &t.Label16},
-        {Label20, &t.Label20}};
+        {Label5, &t.Label5},   {Label6, &t.Label6},   {Label7, &t.Label7},   {Label8, &t.Label8},
+        {Label2, &t.Label2},   {Label12, &t.Label12}, {Label13, &t.Label13}, {Label15, &t.Label15},
+        {Label16, &t.Label16}, {Label20, &t.Label20}};
     for (const auto& [label, texte] : labels) {
         label->setText(en_qt(*texte));
         label->adjustSize();

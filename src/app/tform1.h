@@ -10,12 +10,18 @@
 #include <QMainWindow>
 #include <memory>
 
+class Panneau;
 class QButtonGroup;
 class QCheckBox;
+class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListView;
 class QListWidget;
+class ModeleListe;
+class QPlainTextEdit;
+class QPushButton;
 class QTimer;
 class QToolButton;
 
@@ -28,34 +34,41 @@ public:
     // The window's surface, on which every control lies at its place.
     QWidget* surface = nullptr;
 
-    BoiteTexte* memo_pp = nullptr;
-    BoiteTexte* Memo_anc_pp = nullptr;
+    // Top bar
+    QToolButton *SpeedButton1 = nullptr, *SpeedButton_aide = nullptr;
+    QToolButton* SpeedButton_tableau = nullptr;
+    QLabel *Label1 = nullptr, *Label14 = nullptr, *Label23 = nullptr, *Label11 = nullptr;
+    QLabel *Label19 = nullptr, *Label20 = nullptr, *Label24 = nullptr;
+    QLineEdit *Edit_nom_cumul = nullptr, *Edit_nom_tableau = nullptr;
+    // Left column
+    BoiteTexte *Memo_anc_pp = nullptr, *memo_pp = nullptr;
+    QLabel *Label3 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Label22 = nullptr;
+    QLabel *Label21 = nullptr, *Label9 = nullptr, *Label2 = nullptr, *Label12 = nullptr;
+    QPushButton* ButtonEffacer1etPP = nullptr;
+    // Middle column
     BoiteTexte* Memo_cumul = nullptr;
-    BoiteTexte* Memo_tableau = nullptr;
-    QLineEdit* Edit_nom_cumul = nullptr;
-    QLineEdit* Edit_nom_tableau = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* Label19 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLabel* Label13 = nullptr;
-    QLabel* Label15 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLabel* Label20 = nullptr;
-    QLabel* Label17 = nullptr;
-    QLabel* Label21 = nullptr;
-    QLabel* Label24 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QListWidget* ListBox2 = nullptr;
+    QLabel *Label4 = nullptr, *Label13 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
+    QLabel* Label10 = nullptr;
+    QToolButton *SpeedButton_cumul = nullptr, *SpeedButton2 = nullptr;
+    QPushButton* ButtonEnregistrerSous = nullptr;
+    QLineEdit* Edit_Nom_Prefixe = nullptr;
+    QCheckBox* CheckBox_date = nullptr;
     QGroupBox* RadioGroup_specif = nullptr;
+    // Right column
+    BoiteTexte* Memo_tableau = nullptr;
+    QLabel *Label17 = nullptr, *Label15 = nullptr, *Label16 = nullptr, *Label18 = nullptr;
+    QListView *ListBox1 = nullptr, *ListBox2 = nullptr;
+    // Bottom row
+    QLabel *Image1 = nullptr, *Label37 = nullptr;
+    QPushButton* ButtonEffacerTout = nullptr;
     QCheckBox* CheckBox_af_mini = nullptr;
+    // Help panel
+    QPlainTextEdit *Memo5 = nullptr, *Memo1 = nullptr;
+    Panneau *Panel1 = nullptr, *Panel2 = nullptr;
+    // Hidden and non-visual
+    QListWidget* ListBox_param = nullptr;
     QTimer* Timer1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
 
     core::Noyau& noyau() { return *noyau_; }
     core::Bureau& bureau() { return *bureau_; }
@@ -68,7 +81,7 @@ public:
     // core::Vue
     const std::string& texte(core::Boite b) override;
     void set_texte(core::Boite b, std::string t) override;
-    void remplit_listes(std::vector<std::string> cles, std::vector<std::string> lignes) override;
+    void remplit_listes(scan::Liste cles, scan::Liste lignes) override;
     void vide_listes() override;
     void affiche_compteurs() override;
 
@@ -84,18 +97,33 @@ public:
     void SpeedButton1Click();
     void RadioGroup_specifClick();
     void CheckBox_af_miniClick();
+    void SpeedButton_aideClick();
+    void Memo5Click();
+    void Panel2Click();
 
     void lire_param();
     void applique_specif();
     void af_mini(bool complet);
+    void montre_scan(bool montre);
+    void montre_aide(bool ouvre);
     void affiche_chemins();
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void construit_controles();
+    void construit_aide();
+    void ordonne_controles();
     void centre();
+    void ajuste_cadre();
+    void place_bas();
     BoiteTexte* boite(core::Boite b);
 
     QButtonGroup* groupe_specif_ = nullptr;
+    ModeleListe *dates_ = nullptr, *lignes_ = nullptr;
     std::unique_ptr<core::Bureau> bureau_;
     std::unique_ptr<core::Noyau> noyau_;
+    bool cadre_ajuste_ = false;
 };

@@ -13,11 +13,11 @@ struct DateHeure {
 
 // How the save dialog is set up before it opens.
 struct ReglageEnregistrement {
-    std::string extension;              // added when the confirmed name has none
-    std::string filtre;                 // the one file-type entry
-    std::optional<std::string> titre;   // unset: the previous title stays
+    std::string extension;            // added when the confirmed name has none
+    std::string filtre;               // the one file-type entry
+    std::optional<std::string> titre; // unset: the previous title stays
     std::string nom_propose;
-    std::string dossier;                // folder shown first
+    std::string dossier; // folder shown first
 };
 
 class Bureau {

@@ -4,7 +4,9 @@ namespace core {
 
 namespace {
 // Characters that end a path component.
-std::string_view bornes(char sep) { return sep == '\\' ? std::string_view("\\:") : "/"; }
+std::string_view bornes(char sep) {
+    return sep == '\\' ? std::string_view("\\:") : "/";
+}
 } // namespace
 
 std::string joint(std::string_view dossier, std::string_view nom, char sep) {

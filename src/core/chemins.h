@@ -20,8 +20,7 @@ std::string joint(std::string_view dossier, std::string_view nom, char sep = sep
 // Replaces the extension of a path's last component with `ext`, or appends
 // `ext` when that component has no ".". With "\" as separator a ":" also
 // ends a component, as after a drive letter.
-std::string change_extension(std::string_view chemin, std::string_view ext,
-                             char sep = separateur);
+std::string change_extension(std::string_view chemin, std::string_view ext, char sep = separateur);
 
 // The snapshot file beside the cumul file: its extension becomes "_tmp.txt".
 std::string chemin_anc_pp(std::string_view fichier_cumul, char sep = separateur);

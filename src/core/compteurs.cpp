@@ -5,7 +5,9 @@
 namespace core {
 
 namespace {
-std::string lignes(std::string_view t) { return std::to_string(texte::nb_lignes(t)) + " lignes"; }
+std::string lignes(std::string_view t) {
+    return std::to_string(texte::nb_lignes(t)) + " lignes";
+}
 std::string caracteres(std::string_view t) {
     return std::to_string(texte::nb_caracteres(t)) + " caractères";
 }
@@ -21,7 +23,8 @@ TextesCompteurs textes_compteurs(const EtatAffiche& e) {
     r.Label12 = caracteres(e.pp);
     r.Label13 = std::to_string(e.nb_cumuls) + " cumuls";
     r.Label15 = std::to_string(e.nb_dates) + " dates";
-    r.Label16 = std::to_string(static_cast<long long>(e.entrees_liste_lignes) - 1) + " dates + titre";
+    r.Label16 =
+        std::to_string(static_cast<long long>(e.entrees_liste_lignes) - 1) + " dates + titre";
 
     const std::size_t lignes_tableau = texte::nb_lignes(e.tableau);
     const std::string enregistrements =

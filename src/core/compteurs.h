@@ -16,13 +16,13 @@ struct EtatAffiche {
 };
 
 struct TextesCompteurs {
-    std::string Label5, Label6;   // cumul: lines, characters
-    std::string Label7, Label8;   // snapshot
-    std::string Label2, Label12;  // clipboard box
-    std::string Label13;          // accumulations
-    std::string Label15;          // dates of the last build
-    std::string Label16;          // rows of the row list, title apart
-    std::string Label20;          // records of the table, title apart
+    std::string Label5, Label6;  // cumul: lines, characters
+    std::string Label7, Label8;  // snapshot
+    std::string Label2, Label12; // clipboard box
+    std::string Label13;         // accumulations
+    std::string Label15;         // dates of the last build
+    std::string Label16;         // rows of the row list, title apart
+    std::string Label20;         // records of the table, title apart
     std::string titre_fenetre;
 };
 

@@ -10,7 +10,9 @@
 namespace core {
 
 namespace {
-QString nom_qt(const std::string& chemin) { return QString::fromLocal8Bit(chemin); }
+QString nom_qt(const std::string& chemin) {
+    return QString::fromLocal8Bit(chemin);
+}
 } // namespace
 
 bool fichier_existe(const std::string& chemin) {

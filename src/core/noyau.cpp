@@ -2,10 +2,13 @@
 
 #include "chemins.h"
 #include "fichiers.h"
+#include "tableau.h"
 
 namespace core {
 
-void Noyau::montre_erreur(const std::string& message) { bureau_->erreur(avec_point(message)); }
+void Noyau::montre_erreur(const std::string& message) {
+    bureau_->erreur(avec_point(message));
+}
 
 void Noyau::derive_chemins_cumul(const std::string& nom_cumul) {
     fichier_cumul = joint(dossier_choisi, nom_cumul);
@@ -40,8 +43,25 @@ void Noyau::traite_specificite() {
         vide_listes();
 }
 
-void Noyau::traite_scan() {}
+void Noyau::applique_specif(int index) {
+    specificite = index;
+    if (index == specif_scan) scan::applique_scan(colonnes);
+}
 
-void Noyau::vide_listes() { vue_.vide_listes(); }
+void Noyau::traite_scan() {
+    if (fichier_tableau.empty()) return;
+    scan::Tableau t =
+        scan::construit_tableau(vue_.texte(Boite::cumul), colonnes, bureau_->separateur_decimal());
+    nb_dates = t.nb_dates;
+    vue_.remplit_listes(std::move(t.cles), std::move(t.lignes));
+    vue_.set_texte(Boite::tableau, std::move(t.texte));
+    // The lists and the box hold the new table even when the file fails.
+    ecrire_fichier(fichier_tableau, vue_.texte(Boite::tableau));
+    vue_.affiche_compteurs();
+}
+
+void Noyau::vide_listes() {
+    vue_.vide_listes();
+}
 
 } // namespace core

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bureau.h"
+#include "colonnes.h"
 #include "erreur.h"
 #include "vue.h"
 
@@ -32,6 +33,11 @@ public:
     int nb_cumuls = 0;
     int nb_dates = 0;
     int specificite = specif_aucun_choix;
+    scan::Colonnes colonnes;
+
+    // The column half of applying a specificity: SCAN sets the column set and
+    // the title row; "aucune" keeps whatever they hold.
+    void applique_specif(int index);
 
     // Recompute the paths from the current folder and a name box's text.
     void derive_chemins_cumul(const std::string& nom_cumul);

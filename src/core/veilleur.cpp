@@ -42,8 +42,8 @@ void Noyau::accumule(std::string courant) {
     // A text already written to the cumul file by a tick whose snapshot write
     // failed is not appended twice: only the snapshot is written again.
     if (anc_pp_en_attente_ != courant) {
-        std::string cumul = fichier_existe(fichier_cumul) ? lire_fichier(fichier_cumul)
-                                                          : vue_.texte(Boite::cumul);
+        std::string cumul =
+            fichier_existe(fichier_cumul) ? lire_fichier(fichier_cumul) : vue_.texte(Boite::cumul);
         if (texte::derniere_ligne_pleine(cumul)) cumul += texte::crlf;
         cumul += courant;
         // The cumul file first, the snapshot file after it: when the cumul

@@ -2,8 +2,9 @@
 // texts, the date and row lists, and the status display.
 #pragma once
 
+#include "liste.h"
+
 #include <string>
-#include <vector>
 
 namespace core {
 
@@ -17,7 +18,7 @@ public:
     virtual void set_texte(Boite b, std::string texte) = 0;
 
     // The date list and the row list, in the table's order.
-    virtual void remplit_listes(std::vector<std::string> cles, std::vector<std::string> lignes) = 0;
+    virtual void remplit_listes(scan::Liste cles, scan::Liste lignes) = 0;
     virtual void vide_listes() = 0;
 
     virtual void affiche_compteurs() = 0;

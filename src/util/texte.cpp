@@ -3,7 +3,9 @@
 namespace texte {
 
 namespace {
-bool suite_utf8(char c) { return utf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool suite_utf8(char c) {
+    return utf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 } // namespace
 
 std::string normalise_sauts(std::string_view t) {
@@ -28,14 +30,16 @@ std::string normalise_sauts(std::string_view t) {
 std::size_t nb_lignes(std::string_view t) {
     if (t.empty()) return 0;
     std::size_t n = 0;
-    for (std::size_t p = t.find(crlf); p != std::string_view::npos; p = t.find(crlf, p + 2)) ++n;
+    for (std::size_t p = t.find(crlf); p != std::string_view::npos; p = t.find(crlf, p + 2))
+        ++n;
     return t.ends_with(crlf) ? n : n + 1;
 }
 
 std::size_t nb_caracteres(std::string_view t) {
     if (!utf8) return t.size();
     std::size_t n = 0;
-    for (char c : t) n += suite_utf8(c) ? 0 : 1;
+    for (char c : t)
+        n += suite_utf8(c) ? 0 : 1;
     return n;
 }
 
@@ -43,7 +47,8 @@ std::size_t octets_debut(std::string_view t, std::size_t n) {
     std::size_t i = 0;
     for (std::size_t k = 0; k < n && i < t.size(); ++k) {
         ++i;
-        while (i < t.size() && suite_utf8(t[i])) ++i;
+        while (i < t.size() && suite_utf8(t[i]))
+            ++i;
     }
     return i;
 }
@@ -52,7 +57,8 @@ std::size_t octets_fin(std::string_view t, std::size_t n) {
     std::size_t i = t.size();
     for (std::size_t k = 0; k < n && i > 0; ++k) {
         --i;
-        while (i > 0 && suite_utf8(t[i])) --i;
+        while (i > 0 && suite_utf8(t[i]))
+            --i;
     }
     return i;
 }

@@ -34,10 +34,10 @@ TEST_F(Fenetre, ControlesALeursPlaces) {
         QRect place;
     };
     const Cas cas[] = {
-        {"SpeedButton1", {10, 8, 113, 33}},      {"Label1", {133, 15, 0, 0}},
-        {"Edit_nom_cumul", {550, 39, 109, 21}},  {"Edit_nom_tableau", {718, 39, 109, 21}},
-        {"Label11", {359, 69, 0, 0}},            {"Memo_anc_pp", {7, 89, 280, 274}},
-        {"memo_pp", {7, 417, 280, 201}},         {"Memo_cumul", {359, 89, 280, 529}},
+        {"SpeedButton1", {10, 8, 113, 33}},     {"Label1", {133, 15, 0, 0}},
+        {"Edit_nom_cumul", {550, 39, 109, 21}}, {"Edit_nom_tableau", {718, 39, 109, 21}},
+        {"Label11", {359, 69, 0, 0}},           {"Memo_anc_pp", {7, 89, 280, 274}},
+        {"memo_pp", {7, 417, 280, 201}},        {"Memo_cumul", {359, 89, 280, 529}},
     };
     for (const auto& c : cas) {
         auto* w = f.findChild<QWidget*>(c.nom);
@@ -94,7 +94,8 @@ TEST_F(Fenetre, ChaqueCaractereTapeRecalculeLesChemins) {
     QObject::connect(f.Edit_nom_cumul, &QLineEdit::textChanged, [&] {
         vus.push_back(f.noyau().fichier_anc_pp.substr(d.chemin().size() + 1));
     });
-    for (QChar c : QStringLiteral("abc.txt")) f.Edit_nom_cumul->insert(c);
+    for (QChar c : QStringLiteral("abc.txt"))
+        f.Edit_nom_cumul->insert(c);
     const std::vector<std::string> attendus = {"a_tmp.txt",   "ab_tmp.txt",  "abc_tmp.txt",
                                                "abc_tmp.txt", "abc_tmp.txt", "abc_tmp.txt",
                                                "abc_tmp.txt"};

@@ -17,9 +17,9 @@ public:
 
     const std::string& texte(core::Boite b) override { return (*this)[b]; }
     void set_texte(core::Boite b, std::string t) override { (*this)[b] = std::move(t); }
-    void remplit_listes(std::vector<std::string> c, std::vector<std::string> l) override {
-        cles = std::move(c);
-        lignes = std::move(l);
+    void remplit_listes(scan::Liste c, scan::Liste l) override {
+        cles.assign(c.begin(), c.end());
+        lignes.assign(l.begin(), l.end());
     }
     void vide_listes() override {
         cles.clear();

@@ -28,7 +28,8 @@ TEST(Chemins, FichierAncPpChangeLExtension) {
         // On Linux ":" is an ordinary character of a name.
         {"/m/a.b:c", "/m/a_tmp.txt", '/'},
     };
-    for (const auto& c : cas) EXPECT_EQ(chemin_anc_pp(c.cumul, c.sep), c.anc_pp) << c.cumul;
+    for (const auto& c : cas)
+        EXPECT_EQ(chemin_anc_pp(c.cumul, c.sep), c.anc_pp) << c.cumul;
 }
 
 struct CasChemins {

@@ -63,7 +63,8 @@ TEST(Fichiers, PointFinalSelonLeDernierCaractere) {
         {"chiffre 7", "chiffre 7."},
         {"", ""},
     };
-    for (const auto& [m, attendu] : cas) EXPECT_EQ(avec_point(m), attendu);
+    for (const auto& [m, attendu] : cas)
+        EXPECT_EQ(avec_point(m), attendu);
 }
 
 #ifndef _WIN32

@@ -29,8 +29,12 @@ protected:
     }
     std::string cumul() const { return d.lit("pp_cumul.txt"); }
     std::string anc_pp() const { return d.lit("pp_cumul_tmp.txt"); }
-    void cree_dossier(const std::string& nom) const { QDir().mkpath(QString::fromStdString(d.fichier(nom))); }
-    void supprime_dossier(const std::string& nom) const { QDir().rmdir(QString::fromStdString(d.fichier(nom))); }
+    void cree_dossier(const std::string& nom) const {
+        QDir().mkpath(QString::fromStdString(d.fichier(nom)));
+    }
+    void supprime_dossier(const std::string& nom) const {
+        QDir().rmdir(QString::fromStdString(d.fichier(nom)));
+    }
 };
 
 TEST_F(Veilleur, BlocPuisMotsDonnentLeCumulAttendu) {
@@ -79,7 +83,8 @@ TEST_F(Veilleur, SeulUnTexteDifferentDuDernierPrisEstPris) {
     for (const auto& [copies, attendu] : cas) {
         d.ecrit("pp_cumul_tmp.txt", "");
         n.nb_cumuls = 0;
-        for (const auto& t : copies) copie(t);
+        for (const auto& t : copies)
+            copie(t);
         EXPECT_EQ(n.nb_cumuls, attendu) << copies.front();
     }
 }

@@ -1,0 +1,213 @@
+// The SCAN table build on cumuls of 10 and 100 MB, next to a plain read of the
+// same bytes from a file, and the peak memory of one build of 100 MB.
+//
+// Reading the figures: bytes_per_second of BM_construit_tableau against that
+// of BM_lecture_fichier for the same size tells how far a build is from the
+// cost of merely reading its input. BM_pic_memoire runs one build in a child
+// process and reports, in MB, `pic_Mo`: the cumul plus everything the build
+// added at its peak (its resident high-water mark above what the child held
+// before starting), and `rapport`, that peak over the cumul's size.
+#include "colonnes.h"
+#include "tableau.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t mega = 1000 * 1000;
+
+// xorshift: the same cumul on every run.
+struct Alea {
+    std::uint64_t x = 88172645463325252ull;
+    std::uint32_t operator()(std::uint32_t n) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<std::uint32_t>(x % n);
+    }
+};
+
+// "YYYY-MM-DD HH:MM:SS" for a number of quarter hours after 2021-01-01 00:00.
+std::string horodatage(long quarts) {
+    long jours = quarts / 96 + 18628; // days from 1970-01-01 to 2021-01-01
+    const long minutes = quarts % 96 * 15;
+    // Civil date from a day count (H. Hinnant's algorithm).
+    jours += 719468;
+    const long ere = jours / 146097;
+    const long jour_ere = jours - ere * 146097;
+    const long annee_ere =
+        (jour_ere - jour_ere / 1460 + jour_ere / 36524 - jour_ere / 146096) / 365;
+    const long jour_annee = jour_ere - (365 * annee_ere + annee_ere / 4 - annee_ere / 100);
+    const long mp = (5 * jour_annee + 2) / 153;
+    const long jour = jour_annee - (153 * mp + 2) / 5 + 1;
+    const long mois = mp < 10 ? mp + 3 : mp - 9;
+    const long annee = annee_ere + ere * 400 + (mois <= 2 ? 1 : 0);
+    char t[96];
+    std::snprintf(t, sizeof t, "%04ld-%02ld-%02ld %02ld:%02ld:00", annee, mois, jour, minutes / 60,
+                  minutes % 60);
+    return t;
+}
+
+struct Bloc {
+    long debut; // in quarter hours
+    int longueur;
+    std::size_t triple;
+    bool saut_final;
+};
+
+// A cumul as weeks of copying make one: blocks of one to two days of
+// quarter-hour measurements, each under its heading line naming three of the
+// measurement columns; each block starts inside the one before and shows
+// other columns, so that a timestamp comes in about two blocks; a third of
+// the blocks were copied with their final line break, which leaves an empty
+// line after them. `desordre` copies the same blocks in a shuffled order.
+std::string cumul_realiste(std::size_t taille, bool desordre) {
+    constexpr std::array<std::array<std::size_t, 3>, 4> triples = {
+        {{2, 3, 4}, {5, 6, 7}, {8, 9, 11}, {10, 2, 8}}};
+    constexpr std::size_t octets_par_ligne = 36;
+    Alea alea;
+    std::vector<Bloc> blocs;
+    std::size_t estime = 0;
+    for (long debut = 0; estime < taille;) {
+        const Bloc b{debut, 96 + static_cast<int>(alea(96)), blocs.size() % triples.size(),
+                     alea(3) == 0};
+        estime += static_cast<std::size_t>(b.longueur) * octets_par_ligne;
+        debut += b.longueur / 4 + alea(static_cast<std::uint32_t>(b.longueur / 2));
+        blocs.push_back(b);
+    }
+    if (desordre)
+        for (std::size_t i = blocs.size() - 1; i > 0; --i)
+            std::swap(blocs[i], blocs[alea(static_cast<std::uint32_t>(i + 1))]);
+
+    std::string cumul;
+    cumul.reserve(estime + estime / 8);
+    char valeur[16];
+    for (const Bloc& b : blocs) {
+        cumul += "Timestamp";
+        for (const std::size_t k : triples[b.triple])
+            (cumul += '\t') += scan::intitules_scan[k - 1];
+        cumul += "\r\n";
+        for (long q = b.debut; q < b.debut + b.longueur; ++q) {
+            cumul += horodatage(q);
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t v = alea(2000);
+                std::snprintf(valeur, sizeof valeur, "\t%u.%02u", v / 100, v % 100);
+                cumul += valeur;
+            }
+            cumul += "\r\n";
+        }
+        if (b.saut_final) cumul += "\r\n";
+    }
+    return cumul;
+}
+
+const std::string& cumul(std::size_t mo, bool desordre = false) {
+    static std::map<std::pair<std::size_t, bool>, std::string> faits;
+    std::string& c = faits[{mo, desordre}];
+    if (c.empty()) c = cumul_realiste(mo * mega, desordre);
+    return c;
+}
+
+const scan::Colonnes& colonnes() {
+    static const scan::Colonnes c = [] {
+        scan::Colonnes r;
+        scan::applique_scan(r);
+        return r;
+    }();
+    return c;
+}
+
+void construit(benchmark::State& etat, bool desordre) {
+    const std::string& c = cumul(static_cast<std::size_t>(etat.range(0)), desordre);
+    int nb_dates = 0;
+    for (auto _ : etat) {
+        scan::Tableau t = scan::construit_tableau(c, colonnes(), ',');
+        nb_dates = t.nb_dates;
+        benchmark::DoNotOptimize(t);
+    }
+    etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * c.size()));
+    etat.counters["dates"] = nb_dates;
+}
+
+void BM_construit_tableau(benchmark::State& etat) {
+    construit(etat, false);
+}
+BENCHMARK(BM_construit_tableau)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Blocks copied in any order: most new dates then come below the latest one
+// and the final sort does real work.
+void BM_construit_tableau_desordre(benchmark::State& etat) {
+    construit(etat, true);
+}
+BENCHMARK(BM_construit_tableau_desordre)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same bytes read back whole from a file (in the page cache after the
+// first pass): the least any build of them could cost.
+void BM_lecture_fichier(benchmark::State& etat) {
+    const std::string& c = cumul(static_cast<std::size_t>(etat.range(0)));
+    const auto chemin = std::filesystem::temp_directory_path() /
+                        ("bench_scan_" + std::to_string(getpid()) + ".txt");
+    std::ofstream(chemin, std::ios::binary).write(c.data(), static_cast<std::streamsize>(c.size()));
+    for (auto _ : etat) {
+        std::ifstream f(chemin, std::ios::binary);
+        std::string lu(c.size(), '\0');
+        f.read(lu.data(), static_cast<std::streamsize>(lu.size()));
+        benchmark::DoNotOptimize(lu);
+    }
+    std::filesystem::remove(chemin);
+    etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * c.size()));
+}
+BENCHMARK(BM_lecture_fichier)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A field of /proc/self/status, in kB.
+long statut_ko(const char* champ) {
+    std::ifstream f("/proc/self/status");
+    for (std::string l; std::getline(f, l);)
+        if (l.rfind(champ, 0) == 0) return std::stol(l.substr(l.find(':') + 1));
+    return -1;
+}
+
+void BM_pic_memoire(benchmark::State& etat) {
+    const std::string& c = cumul(static_cast<std::size_t>(etat.range(0)));
+    long ajout_ko = -1;
+    for (auto _ : etat) {
+        int tube[2];
+        if (pipe(tube) != 0) break;
+        if (fork() == 0) {
+            // The child starts with the parent's pages, the cumul's among
+            // them; freed heap is given back and the high-water mark reset,
+            // so that the mark then measures the build alone.
+            malloc_trim(0);
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long avant = statut_ko("VmRSS:");
+            benchmark::DoNotOptimize(scan::construit_tableau(c, colonnes(), ','));
+            const long r = statut_ko("VmHWM:") - avant;
+            [[maybe_unused]] const auto n = write(tube[1], &r, sizeof r);
+            _exit(0);
+        }
+        close(tube[1]);
+        if (read(tube[0], &ajout_ko, sizeof ajout_ko) != sizeof ajout_ko) ajout_ko = -1;
+        close(tube[0]);
+        wait(nullptr);
+    }
+    const double pic = static_cast<double>(c.size()) + static_cast<double>(ajout_ko) * 1024;
+    etat.counters["pic_Mo"] = pic / mega;
+    etat.counters["rapport"] = pic / static_cast<double>(c.size());
+}
+BENCHMARK(BM_pic_memoire)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,216 @@
+// The display modes, the SCAN controls shown or hidden with the specificity,
+// and the help panel.
+#include "nom_propose.h"
+#include "panneau.h"
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+const QStringList texte_aide = {
+    "",
+    "                             Glanette",
+    "",
+    "  Le programme récupère toutes les secondes une éventuelle nouvelle copie",
+    "  de texte dans le presse-papier pour en faire un cumul.",
+    "",
+    "  Si le programme est fermé, le cumul est gardé dans un fichier.",
+    "  Il ne sera \"mis à zéro\" que par un clic sur [<--Effacer-->]",
+    "",
+    "  Selon la spécificité de traitement, ce cumul est \"transformé\" en tableau",
+    "  de données séparées par des tabulations.",
+    "",
+    "  La spécificité SCAN nécessite de copier avec l'intitulé des colonnes qui",
+    "  servira à l'affectation. Un test sur la date et l'heure évitera toute",
+    "  redondance.",
+    "",
+    "  les fichiers suivis :",
+    "",
+    "",
+    "                       ",
+    " ",
+};
+
+QFont police_aide(int px, bool gras) {
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(px);
+    f.setBold(gras);
+    return f;
+}
+
+// A help box: aqua, no scroll bars, long lines wrapped at its edge.
+QPlainTextEdit* boite_aide(QWidget* parent, const char* nom, QRect r, int px, bool gras) {
+    auto* m = new QPlainTextEdit(parent);
+    m->setObjectName(QString::fromLatin1(nom));
+    m->setGeometry(r);
+    m->setFont(police_aide(px, gras));
+    m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette p = m->palette();
+    p.setColor(QPalette::Base, QColor(0, 255, 255));
+    m->setPalette(p);
+    m->hide();
+    return m;
+}
+
+Panneau* panneau(QWidget* parent, const char* nom, QRect r, const QString& texte) {
+    auto* p = new Panneau(parent);
+    p->setObjectName(QString::fromLatin1(nom));
+    p->setGeometry(r);
+    p->setText(texte);
+    p->setFont(police_aide(19, true));
+    p->setFocusPolicy(Qt::NoFocus);
+    QPalette c = p->palette();
+    c.setColor(QPalette::Window, QColor(0, 255, 255));
+    p->setPalette(c);
+    p->hide();
+    return p;
+}
+
+} // namespace
+
+void TForm1::construit_aide() {
+    Memo5 = boite_aide(surface, "Memo5", {6, 84, 635, 535}, 16, true);
+    Memo5->setPlainText(texte_aide.join(QLatin1Char('\n')));
+    Memo5->viewport()->installEventFilter(this);
+    Panel1 = panneau(surface, "Panel1", {146, 102, 255, 41}, QStringLiteral("Glanette"));
+    Panel2 = panneau(surface, "Panel2", {379, 573, 241, 40}, QStringLiteral("Fermer"));
+    Memo1 = boite_aide(surface, "Memo1", {16, 448, 609, 120}, 16, false);
+    Memo1->setPlainText(QStringLiteral("Memo1"));
+}
+
+void TForm1::ordonne_controles() {
+    // Stacking and the Tab key follow one order; panels take no focus.
+    QWidget* const ordre[] = {Memo_anc_pp,
+                              Memo_cumul,
+                              ButtonEffacerTout,
+                              ButtonEnregistrerSous,
+                              ButtonEffacer1etPP,
+                              memo_pp,
+                              Edit_Nom_Prefixe,
+                              CheckBox_date,
+                              ListBox1,
+                              ListBox2,
+                              Memo_tableau,
+                              RadioGroup_specif,
+                              ListBox_param,
+                              Edit_nom_cumul,
+                              Edit_nom_tableau,
+                              CheckBox_af_mini,
+                              Memo5,
+                              Panel1,
+                              Panel2,
+                              Memo1};
+    QWidget* avant = nullptr;
+    for (QWidget* w : ordre) {
+        w->raise();
+        if (w->focusPolicy() == Qt::NoFocus) continue;
+        if (avant) setTabOrder(avant, w);
+        avant = w;
+    }
+}
+
+void TForm1::af_mini(bool complet) {
+    QWidget* const details[] = {Memo_anc_pp, memo_pp,
+                                Label3,      Label7,
+                                Label8,      Label22,
+                                Label21,     Label9,
+                                Label2,      Label12,
+                                Label5,      Label6,
+                                Label13,     ButtonEffacer1etPP,
+                                Label14,     Edit_nom_cumul,
+                                Label23,     Edit_nom_tableau,
+                                ListBox1,    Label18,
+                                ListBox2,    Label15,
+                                Label16,     Label17};
+    for (QWidget* w : details)
+        w->setVisible(complet);
+    Memo_tableau->resize(Memo_tableau->width(), complet ? 305 : Memo_cumul->height());
+    SpeedButton2->move(complet ? 649 : 745, 503);
+    if (specif_index() == core::specif_aucune) {
+        QWidget* const tableau[] = {ListBox1, ListBox2, Memo_tableau,    SpeedButton2, Label15,
+                                    Label16,  Label17,  Label18,         Label19,      Label20,
+                                    Label23,  Label24,  Edit_nom_tableau};
+        for (QWidget* w : tableau)
+            w->hide();
+    }
+}
+
+void TForm1::montre_scan(bool montre) {
+    QWidget* const scan[] = {ListBox1,
+                             ListBox2,
+                             Memo_tableau,
+                             SpeedButton2,
+                             Label15,
+                             Label16,
+                             Label17,
+                             Label18,
+                             Label19,
+                             Label20,
+                             Label23,
+                             Label24,
+                             SpeedButton_tableau,
+                             Edit_nom_tableau};
+    for (QWidget* w : scan)
+        w->setVisible(montre);
+    SpeedButton_cumul->setVisible(!montre);
+    ButtonEnregistrerSous->setText(montre ? QStringLiteral("<= Enregistrer sous.... =>")
+                                          : QStringLiteral("<= Enregistrer sous..."));
+    ButtonEffacerTout->setText(
+        montre ? QStringLiteral("<--------------------------- Effacer --------------------------->")
+               : QStringLiteral("Effacer"));
+}
+
+void TForm1::applique_specif() {
+    const int index = specif_index();
+    if (index == core::specif_scan) {
+        montre_scan(true);
+        noyau_->applique_specif(index);
+        if (CheckBox_af_mini->isChecked()) {
+            QWidget* const caches[] = {Label23, Edit_nom_tableau, ListBox1, Label15, Label18};
+            for (QWidget* w : caches)
+                w->hide();
+        }
+    } else if (index == core::specif_aucune) {
+        montre_scan(false);
+        noyau_->applique_specif(index);
+    }
+}
+
+void TForm1::SpeedButton_aideClick() {
+    const core::Noyau& n = *noyau_;
+    QStringList lignes = {en_qt(n.fichier_cumul), en_qt(n.fichier_anc_pp)};
+    if (specif_index() == core::specif_scan) lignes << en_qt(n.fichier_tableau);
+    lignes << QString()
+           << en_qt(core::nom_propose(en_octets(Edit_Nom_Prefixe->text()),
+                                      CheckBox_date->isChecked(), bureau_->maintenant()) +
+                    ".txt");
+    Memo1->setPlainText(lignes.join(QLatin1Char('\n')));
+    montre_aide(Memo5->isHidden());
+}
+
+void TForm1::montre_aide(bool ouvre) {
+    QWidget* const aide[] = {Memo5, Memo1, Panel1, Panel2};
+    for (QWidget* w : aide)
+        w->setVisible(ouvre);
+}
+
+void TForm1::Memo5Click() {
+    montre_aide(false);
+}
+
+void TForm1::Panel2Click() {
+    Memo5Click();
+}

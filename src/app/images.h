@@ -1,0 +1,11 @@
+// The two pictures the window draws itself.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// Right arrow of the "process now" button, with its grey disabled form.
+QIcon image_fleche_droite();
+
+// The 90 × 40 logo.
+QPixmap image_logo();
