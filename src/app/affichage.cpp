@@ -2,6 +2,7 @@
 // and the help panel.
 #include "nom_propose.h"
 #include "panneau.h"
+#include "police.h"
 #include "tform1.h"
 
 #include <QCheckBox>
@@ -40,21 +41,12 @@ const QStringList texte_aide = {
     " ",
 };
 
-QFont police_aide(int px, bool gras) {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(px);
-    f.setBold(gras);
-    return f;
-}
-
 // A help box: aqua, no scroll bars, long lines wrapped at its edge.
 QPlainTextEdit* boite_aide(QWidget* parent, const char* nom, QRect r, int px, bool gras) {
     auto* m = new QPlainTextEdit(parent);
     m->setObjectName(QString::fromLatin1(nom));
     m->setGeometry(r);
-    m->setFont(police_aide(px, gras));
+    m->setFont(police(px, gras));
     m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -70,7 +62,7 @@ Panneau* panneau(QWidget* parent, const char* nom, QRect r, const QString& texte
     p->setObjectName(QString::fromLatin1(nom));
     p->setGeometry(r);
     p->setText(texte);
-    p->setFont(police_aide(19, true));
+    p->setFont(police(19, true));
     p->setFocusPolicy(Qt::NoFocus);
     QPalette c = p->palette();
     c.setColor(QPalette::Window, QColor(0, 255, 255));
@@ -166,9 +158,10 @@ void TForm1::montre_scan(bool montre) {
     for (QWidget* w : scan)
         w->setVisible(montre);
     SpeedButton_cumul->setVisible(!montre);
-    ButtonEnregistrerSous->setText(montre ? QStringLiteral("<= Enregistrer sous.... =>")
+    legende(ButtonEnregistrerSous, montre ? QStringLiteral("<= Enregistrer sous.... =>")
                                           : QStringLiteral("<= Enregistrer sous..."));
-    ButtonEffacerTout->setText(
+    legende(
+        ButtonEffacerTout,
         montre ? QStringLiteral("<--------------------------- Effacer --------------------------->")
                : QStringLiteral("Effacer"));
 }

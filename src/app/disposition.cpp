@@ -3,6 +3,7 @@
 #include "images.h"
 #include "modele_liste.h"
 #include "panneau.h"
+#include "police.h"
 #include "tform1.h"
 
 #include <QButtonGroup>
@@ -23,16 +24,6 @@ namespace {
 
 const QColor marron(128, 0, 0);
 const QColor aqua(0, 255, 255);
-
-// "MS Sans Serif" where it exists, else the nearest sans-serif.
-QFont police(int px, bool gras = false) {
-    QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    f.setPixelSize(px);
-    f.setBold(gras);
-    return f;
-}
 
 QFont police_systeme() {
     QFont f = police(24, true);
@@ -68,16 +59,16 @@ QToolButton* bouton_rapide(QWidget* parent, const char* nom, QRect r, const QStr
                            const QFont& f) {
     auto* b = place<QToolButton>(parent, nom, r.x(), r.y(), r.width(), r.height());
     b->setFocusPolicy(Qt::NoFocus);
-    b->setText(texte);
     b->setFont(f);
+    legende(b, texte);
     return b;
 }
 
 QPushButton* bouton(QWidget* parent, const char* nom, QRect r, const QString& texte,
                     const QFont& f = police(11)) {
     auto* b = place<QPushButton>(parent, nom, r.x(), r.y(), r.width(), r.height());
-    b->setText(texte);
     b->setFont(f);
+    legende(b, texte);
     return b;
 }
 
@@ -187,8 +178,8 @@ void TForm1::construit_controles() {
     memo_pp = memo(s, "memo_pp", {7, 417, 280, 201});
     Edit_Nom_Prefixe = saisie(s, "Edit_Nom_Prefixe", {678, 250, 89, 21}, "SCAN", true);
     CheckBox_date = place<QCheckBox>(s, "CheckBox_date", 770, 250, 105, 17);
-    CheckBox_date->setText(QStringLiteral("+ date : heure"));
     CheckBox_date->setFont(police(11, true));
+    legende(CheckBox_date, QStringLiteral("+ date : heure"));
     colore(CheckBox_date, QPalette::WindowText, marron);
     CheckBox_date->setChecked(true);
     ListBox1 = liste(s, "ListBox1", {687, 425, 153, 193});
@@ -217,7 +208,7 @@ void TForm1::construit_controles() {
     Edit_nom_cumul = saisie(s, "Edit_nom_cumul", {550, 39, 109, 21}, "pp_cumul.txt", false);
     Edit_nom_tableau = saisie(s, "Edit_nom_tableau", {718, 39, 109, 21}, "pp_tableau.txt", false);
     CheckBox_af_mini = place<QCheckBox>(s, "CheckBox_af_mini", 1032, 641, 121, 17);
-    CheckBox_af_mini->setText(QStringLiteral("affichage minimum"));
+    legende(CheckBox_af_mini, QStringLiteral("affichage minimum"));
     construit_aide();
     ordonne_controles();
 
