@@ -104,13 +104,14 @@ void TForm1::place_bas() {
     garde_fraction(Label37, 636, Label37->height());
 }
 
+QPoint position_centree(QSize ecran, QSize fenetre) {
+    // Integer division truncates toward zero: -189 / 2 is -94.
+    return {(ecran.width() - fenetre.width()) / 2, (ecran.height() - fenetre.height()) / 2};
+}
+
 void TForm1::centre() {
-    const QScreen* ecran = QGuiApplication::primaryScreen();
-    if (!ecran) return;
-    const QSize s = ecran->geometry().size();
-    const QSize f = frameGeometry().size();
-    // Integer division truncates toward zero, as the placement rule wants.
-    move((s.width() - f.width()) / 2, (s.height() - f.height()) / 2);
+    if (const QScreen* ecran = QGuiApplication::primaryScreen())
+        move(position_centree(ecran->geometry().size(), frameGeometry().size()));
 }
 
 void TForm1::lire_param() {

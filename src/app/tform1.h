@@ -25,6 +25,9 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 
+// Where a window of that outer size lies when centred on that screen.
+QPoint position_centree(QSize ecran, QSize fenetre);
+
 class TForm1 : public QMainWindow, public core::Vue {
     Q_OBJECT
 public:

@@ -1,0 +1,66 @@
+#include "compteurs.h"
+
+#include <gtest/gtest.h>
+
+using core::EtatAffiche;
+using core::textes_compteurs;
+
+TEST(Compteurs, BoitesVidesEtCompteursAZero) {
+    const auto t = textes_compteurs(EtatAffiche{});
+    for (const auto* l : {&t.Label5, &t.Label7, &t.Label2}) EXPECT_EQ(*l, "0 lignes");
+    for (const auto* l : {&t.Label6, &t.Label8, &t.Label12}) EXPECT_EQ(*l, "0 caractères");
+    EXPECT_EQ(t.Label13, "0 cumuls");
+    EXPECT_EQ(t.Label15, "0 dates");
+    EXPECT_EQ(t.Label16, "-1 dates + titre");
+    EXPECT_EQ(t.Label20, "  ");
+    EXPECT_EQ(t.titre_fenetre, "Glanette ");
+}
+
+TEST(Compteurs, LignesCaracteresEtTitreDeLaFenetre) {
+    struct Cas {
+        const char* cumul;
+        const char* tableau;
+        const char* lignes_cumul;
+        const char* caracteres_cumul;
+        const char* label20;
+        const char* titre;
+    };
+    const Cas cas[] = {
+        {"abc", "", "1 lignes", "3 caractères", "  ", "1 lignes "},
+        {"abc\r\n", "", "1 lignes", "5 caractères", "  ", "1 lignes "},
+        {"abc\r\n\r\n", "", "2 lignes", "7 caractères", "  ", "2 lignes "},
+        {"a\r\nb", "T\r\n", "2 lignes", "4 caractères", "  ", "2 lignes "},
+        {"a\rb\nc", "", "1 lignes", "5 caractères", "  ", "1 lignes "},
+        {"é", "", "1 lignes", "1 caractères", "  ", "1 lignes "},
+        {"", "T\r\n1\r\n2\r\n", "0 lignes", "0 caractères", "2 enregistrements + titre",
+         "2 enregistrements + titre"},
+        {"x", "T\r\n1\r\n2", "1 lignes", "1 caractères", "2 enregistrements + titre",
+         "2 enregistrements + titre"},
+    };
+    for (const auto& c : cas) {
+        EtatAffiche e;
+        e.cumul = c.cumul;
+        e.tableau = c.tableau;
+        const auto t = textes_compteurs(e);
+        EXPECT_EQ(t.Label5, c.lignes_cumul) << c.cumul;
+        EXPECT_EQ(t.Label6, c.caracteres_cumul) << c.cumul;
+        EXPECT_EQ(t.Label20, c.label20) << c.tableau;
+        EXPECT_EQ(t.titre_fenetre, c.titre) << c.cumul << " / " << c.tableau;
+    }
+}
+
+TEST(Compteurs, CompteursEtListeDesLignes) {
+    EtatAffiche e;
+    e.anc_pp = "x\r\ny";
+    e.pp = "z";
+    e.entrees_liste_lignes = 4;
+    e.nb_cumuls = 12;
+    e.nb_dates = 3;
+    const auto t = textes_compteurs(e);
+    EXPECT_EQ(t.Label7, "2 lignes");
+    EXPECT_EQ(t.Label8, "4 caractères");
+    EXPECT_EQ(t.Label2, "1 lignes");
+    EXPECT_EQ(t.Label13, "12 cumuls");
+    EXPECT_EQ(t.Label15, "3 dates");
+    EXPECT_EQ(t.Label16, "3 dates + titre");
+}
