@@ -225,4 +225,11 @@ void TForm1::construit_controles() {
     });
     connect(CheckBox_af_mini, &QCheckBox::toggled, this, &TForm1::CheckBox_af_miniClick);
     connect(Panel2, &Panneau::clique, this, &TForm1::Panel2Click);
+    connect(ButtonEffacerTout, &QPushButton::clicked, this, &TForm1::ButtonEffacerToutClick);
+    connect(ButtonEffacer1etPP, &QPushButton::clicked, this, &TForm1::ButtonEffacer1etPPClick);
+    connect(SpeedButton_cumul, &QToolButton::clicked, this, &TForm1::SpeedButton_cumulClick);
+    connect(SpeedButton_tableau, &QToolButton::clicked, this, &TForm1::SpeedButton_tableauClick);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(ButtonEnregistrerSous, &QPushButton::clicked, this,
+            &TForm1::ButtonEnregistrerSousClick);
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -114,16 +115,6 @@ void TForm1::centre() {
         move(position_centree(ecran->geometry().size(), frameGeometry().size()));
 }
 
-void TForm1::lire_param() {
-    noyau_->dossier_choisi = core::dossier_de(chemin_executable);
-    set_specif_index(core::specif_scan);
-    Edit_nom_cumul->setText(QStringLiteral("pp_cumul.txt"));
-    Edit_nom_cumulChange();
-    Edit_nom_tableau->setText(QStringLiteral("pp_tableau.txt"));
-    Edit_nom_tableauChange();
-    CheckBox_af_mini->setChecked(true);
-}
-
 void TForm1::affiche_chemins() {
     Label1->setText(en_qt(noyau_->dossier_choisi));
     Label1->adjustSize();
@@ -135,6 +126,36 @@ void TForm1::affiche_chemins() {
 
 void TForm1::Timer1Timer() {
     noyau_->tick();
+}
+
+void TForm1::ButtonEffacerToutClick() {
+    noyau_->execute([this] { noyau_->efface_tout(); });
+}
+
+void TForm1::ButtonEffacer1etPPClick() {
+    noyau_->execute([this] { noyau_->efface_1_et_pp(); });
+}
+
+void TForm1::SpeedButton_cumulClick() {
+    noyau_->execute([this] {
+        noyau_->met_cumul_au_presse_papier();
+        ButtonEnregistrerSous->setFocus();
+        noyau_->termine_copie_cumul();
+    });
+}
+
+void TForm1::SpeedButton_tableauClick() {
+    noyau_->execute([this] { noyau_->copie_tableau(); });
+}
+
+void TForm1::SpeedButton2Click() {
+    noyau_->execute([this] { noyau_->traite_specificite(); });
+}
+
+void TForm1::ButtonEnregistrerSousClick() {
+    noyau_->execute([this] {
+        noyau_->enregistre_sous(en_octets(Edit_Nom_Prefixe->text()), CheckBox_date->isChecked());
+    });
 }
 
 void TForm1::Edit_nom_cumulChange() {

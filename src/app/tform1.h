@@ -80,6 +80,7 @@ public:
     // The executable's full path, whose folder is the default working folder
     // and beside which the settings file lives.
     std::string chemin_executable;
+    std::string fichier_param; // the settings file beside the executable
 
     // core::Vue
     const std::string& texte(core::Boite b) override;
@@ -100,11 +101,19 @@ public:
     void SpeedButton1Click();
     void RadioGroup_specifClick();
     void CheckBox_af_miniClick();
+    bool FormClose(); // false when the settings could not be written
+    void ButtonEffacerToutClick();
+    void ButtonEffacer1etPPClick();
+    void SpeedButton_cumulClick();
+    void SpeedButton_tableauClick();
+    void SpeedButton2Click();
+    void ButtonEnregistrerSousClick();
     void SpeedButton_aideClick();
     void Memo5Click();
     void Panel2Click();
 
     void lire_param();
+    void sauve_param();
     void applique_specif();
     void af_mini(bool complet);
     void montre_scan(bool montre);
@@ -114,6 +123,7 @@ public:
 protected:
     bool eventFilter(QObject* objet, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void construit_controles();

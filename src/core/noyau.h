@@ -60,6 +60,20 @@ public:
     void traite_scan();
     void vide_listes();
 
+    // Clears the cumul, the clipboard, the snapshot, the current text, the
+    // lists and the table, with their files, after the user's confirmation.
+    void efface_tout();
+    // Empties the snapshot box and the clipboard.
+    void efface_1_et_pp();
+    // Copying the cumul: the clipboard first; then (once the window has moved
+    // the focus) the snapshot file, the status and the notice.
+    void met_cumul_au_presse_papier();
+    void termine_copie_cumul();
+    void copie_tableau();
+    // Saves copies of the cumul and, in SCAN, of the table, under a name the
+    // user confirms in the save dialog.
+    void enregistre_sous(const std::string& prefixe, bool avec_date);
+
     // Runs a handler's work; a failure shows the error box and ends it there,
     // what was done before it staying done. Returns false after a failure.
     template <class F> bool execute(F&& travail) {

@@ -58,23 +58,14 @@ private:
     std::size_t taille_bloc_ = 2048;
 };
 
+// Fixed once made. Copies share the texts, which stay as long as any copy
+// that shows them.
 class Liste {
 public:
     Liste() = default;
-    // Takes texts that already lie in `magasin`, in the order of `vues`.
-    Liste(Magasin&& magasin, std::vector<std::string_view>&& vues)
+    // The texts of `vues` lie in `magasin`; several lists may share one store.
+    Liste(std::shared_ptr<const Magasin> magasin, std::vector<std::string_view> vues)
         : magasin_(std::move(magasin)), vues_(std::move(vues)) {}
-    Liste(const Liste& autre) { *this = autre; }
-    Liste& operator=(const Liste& autre) {
-        if (this == &autre) return *this;
-        Liste copie;
-        copie.vues_.reserve(autre.size());
-        for (const std::string_view t : autre)
-            copie.ajoute(t);
-        return *this = std::move(copie);
-    }
-    Liste(Liste&&) noexcept = default;
-    Liste& operator=(Liste&&) noexcept = default;
 
     std::size_t size() const { return vues_.size(); }
     bool empty() const { return vues_.empty(); }
@@ -82,15 +73,12 @@ public:
     std::vector<std::string_view>::const_iterator begin() const { return vues_.begin(); }
     std::vector<std::string_view>::const_iterator end() const { return vues_.end(); }
 
-    void reserve(std::size_t nb_textes) { vues_.reserve(nb_textes); }
-    void ajoute(std::string_view t) { vues_.push_back(magasin_.copie(t)); }
-
     friend bool operator==(const Liste& a, const Liste& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end());
     }
 
 private:
-    Magasin magasin_;
+    std::shared_ptr<const Magasin> magasin_;
     std::vector<std::string_view> vues_;
 };
 

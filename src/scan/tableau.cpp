@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace scan {
 
@@ -25,6 +27,28 @@ constexpr std::size_t marge_rang = 16;
 // About the bytes of one data line; only sizes the first allocations.
 constexpr std::size_t octets_par_ligne = 64;
 
+// Notes in `fins` where fields 1 to `nb` - 1 of a row end, that is the places
+// of its first separators; gives how many it found. Eight bytes at a time,
+// since every data line scans a row.
+int trouve_separateurs(std::string_view rang, int nb,
+                       std::array<std::size_t, nb_colonnes + 1>& fins) {
+    constexpr std::uint64_t un = sans_casse::un_par_octet;
+    constexpr std::uint64_t bas = 0x7f * un;
+    int k = 1;
+    std::size_t i = 0;
+    // The lowest bit of a little-endian word is in its first byte.
+    for (; std::endian::native == std::endian::little && i + 8 <= rang.size() && k < nb; i += 8) {
+        const std::uint64_t x = sans_casse::charge(rang.data() + i, 8) ^ (sep_rang * un);
+        // High bit of each byte that was the separator (now zero), exactly.
+        std::uint64_t egaux = ~(((x & bas) + bas) | x | bas);
+        for (; egaux && k < nb; egaux &= egaux - 1)
+            fins[k++] = i + static_cast<std::size_t>(std::countr_zero(egaux)) / 8;
+    }
+    for (; i < rang.size() && k < nb; ++i)
+        if (rang[i] == sep_rang) fins[k++] = i;
+    return k - 1;
+}
+
 // A row where it lies in the store, with the room it has there.
 struct Rang {
     char* debut;
@@ -36,12 +60,13 @@ struct Rang {
 class Construction {
 public:
     Construction(std::string_view cumul, const Colonnes& c)
-        : c_(c), cle_titre_("0" + c.titre), index_(cumul.size() / octets_par_ligne) {
+        : c_(c), cle_titre_("0" + c.titre), index_(cumul.size() / octets_par_ligne),
+          derniere_(cle_titre_) {
         rangs_.reserve(cumul.size() / octets_par_ligne);
         en_ordre_.reserve(cumul.size() / octets_par_ligne);
         // The title is an entry like the others, number 0: a line whose field
         // 1 equals its key fills it, as any known key would.
-        index_.ajoute(index_.cherche(cle_titre_), cle_titre_);
+        index_.ajoute_absente(cle_titre_);
         rangs_.push_back(loge(cle_titre_));
         en_ordre_.push_back(1);
     }
@@ -62,7 +87,8 @@ public:
 
 private:
     void traite_ligne(std::string_view ligne);
-    void place_valeurs(util::Champs& champs);
+    std::uint32_t nouvelle_date(std::string_view d, util::Champs& champs);
+    void place_valeurs(std::string_view rang, util::Champs& champs);
     Rang loge(std::string_view rang);
     std::vector<std::uint32_t> ordre(const std::vector<std::string_view>& cles) const;
 
@@ -73,11 +99,14 @@ private:
     // in a string each: a string per row costs about twice the row itself.
     Magasin magasin_;
     std::vector<Rang> rangs_;
-    std::string travail_; // the row being changed
+    std::string neuf_, travail_; // a new row, and a row as values change it
     // Whether each entry came after every key before it. Probes write their
     // dates in order, so nearly all do, and only the others need sorting.
     std::vector<unsigned char> en_ordre_;
     std::string_view derniere_; // the greatest key so far
+    // The entry after the one the last line filled: a block over dates
+    // already met meets them again in the order they were first met.
+    std::uint32_t prevue_ = 0;
     // The columns of the current headings, read once per heading line
     // rather than once per data line.
     std::array<int, 3> num_intitules_{};
@@ -97,24 +126,29 @@ void Construction::traite_ligne(std::string_view ligne) {
         return;
     }
     if (d.empty()) return;
-    const IndexCles::Recherche r = index_.cherche(d);
-    const std::uint32_t n = r.numero;
-    if (n == IndexCles::absent && (d.front() != '2' || d.find(mot_timestamp) != d.npos)) return;
-    if (n == IndexCles::absent) {
-        index_.ajoute(r, d);
-        const bool en_ordre = sans_casse::avant(derniere_, d);
-        if (en_ordre) derniere_ = d;
-        en_ordre_.push_back(en_ordre ? 1 : 0);
-        travail_.assign(d).append(champs_vides);
-        place_valeurs(champs);
-        rangs_.push_back(loge(travail_));
-        ++nb_dates_;
+
+    IndexCles::Recherche r{IndexCles::absent, 0, 0};
+    bool cherchee = false;
+    if (prevue_ < rangs_.size() && sans_casse::egales(index_.cle(prevue_), d)) {
+        r.numero = prevue_;
+    } else if (!sans_casse::avant(derniere_, d)) { // after every key, it cannot be there
+        r = index_.cherche(d);
+        cherchee = true;
+    }
+    if (r.numero == IndexCles::absent) {
+        if (d.front() != '2' || d.find(mot_timestamp) != d.npos) return;
+        if (cherchee)
+            index_.ajoute(r, d);
+        else
+            index_.ajoute_absente(d);
+        prevue_ = nouvelle_date(d, champs) + 1;
         return;
     }
+    const std::uint32_t n = r.numero;
+    prevue_ = n + 1;
     if (num_intitules_ == std::array<int, 3>{}) return; // its values would go nowhere
     Rang& rang = rangs_[n];
-    travail_.assign(rang.vue());
-    place_valeurs(champs);
+    place_valeurs(rang.vue(), champs);
     if (travail_.size() <= rang.place) {
         std::memcpy(rang.debut, travail_.data(), travail_.size());
         rang.longueur = static_cast<std::uint32_t>(travail_.size());
@@ -123,15 +157,62 @@ void Construction::traite_ligne(std::string_view ligne) {
     }
 }
 
+// The key is already in the index; makes its row. Gives its number.
+std::uint32_t Construction::nouvelle_date(std::string_view d, util::Champs& champs) {
+    const bool en_ordre = sans_casse::avant(derniere_, d);
+    if (en_ordre) derniere_ = d;
+    en_ordre_.push_back(en_ordre ? 1 : 0);
+    neuf_.assign(d).append(champs_vides);
+    place_valeurs(neuf_, champs);
+    rangs_.push_back(loge(travail_));
+    ++nb_dates_;
+    return static_cast<std::uint32_t>(rangs_.size() - 1);
+}
+
 // Fields 2 to 4 of the line go under the three current headings, empty
-// values included, so that a later empty value clears a cell.
-void Construction::place_valeurs(util::Champs& champs) {
-    if (num_intitules_ == std::array<int, 3>{}) return;
-    for (const int num : num_intitules_) {
-        std::string_view valeur;
-        champs.suivant(valeur);
-        util::remplace_champ(valeur, travail_, sep_rang, num);
+// values included, so that a later empty value clears a cell. The row comes
+// out in travail_.
+void Construction::place_valeurs(std::string_view rang, util::Champs& champs) {
+    std::array<std::string_view, 3> valeurs;
+    bool sans_sep = true;
+    int dernier = 0;
+    for (std::size_t i = 0; i < valeurs.size(); ++i) {
+        champs.suivant(valeurs[i]);
+        // A loop, not find(): values are a few bytes, shorter than a call.
+        for (const char c : valeurs[i])
+            sans_sep = sans_sep && c != sep_rang;
+        dernier = std::max(dernier, num_intitules_[i]);
     }
+    if (dernier == 0) {
+        travail_.assign(rang);
+        return;
+    }
+    // Where each of the fields 1 to `dernier` of the row ends.
+    std::array<std::size_t, nb_colonnes + 1> fins{};
+    if (!sans_sep || trouve_separateurs(rang, dernier, fins) < dernier - 1) {
+        // A value holding "_" moves the fields after it: placed one at a
+        // time, each finds its field as the row then stands.
+        travail_.assign(rang);
+        for (std::size_t i = 0; i < valeurs.size(); ++i)
+            util::remplace_champ(valeurs[i], travail_, sep_rang, num_intitules_[i]);
+        return;
+    }
+    const std::size_t fin = rang.find(sep_rang, dernier == 1 ? 0 : fins[dernier - 1] + 1);
+    fins[dernier] = fin == std::string_view::npos ? rang.size() : fin;
+    // The fields change in one pass over the row, which gives the same row
+    // as placing the values one after another, the later winning.
+    std::array<const std::string_view*, nb_colonnes + 1> par_colonne{};
+    for (std::size_t i = 0; i < valeurs.size(); ++i)
+        if (num_intitules_[i] > 0) par_colonne[num_intitules_[i]] = &valeurs[i];
+    travail_.clear();
+    std::size_t lu = 0;
+    for (int c = 1; c <= dernier; ++c) {
+        if (!par_colonne[c]) continue;
+        const std::size_t debut = c == 1 ? 0 : fins[c - 1] + 1;
+        travail_.append(rang.substr(lu, debut - lu)).append(*par_colonne[c]);
+        lu = fins[c];
+    }
+    travail_.append(rang.substr(lu));
 }
 
 Rang Construction::loge(std::string_view rang) {
@@ -185,17 +266,23 @@ Tableau Construction::termine(char separateur_decimal) {
     Tableau t;
     t.nb_dates = nb_dates_;
     {
+        const auto magasin = std::make_shared<Magasin>(std::move(magasin_));
         const std::vector<std::string_view> cles = std::move(index_).rend_cles();
         const std::vector<std::uint32_t> o = ordre(cles);
-        std::vector<std::string_view> lignes;
-        lignes.reserve(o.size());
-        t.cles.reserve(o.size());
+        std::vector<std::string_view> vues_cles, vues_lignes;
+        vues_cles.reserve(o.size());
+        vues_lignes.reserve(o.size());
         for (const std::uint32_t n : o) {
-            t.cles.ajoute(cles[n]);
-            lignes.push_back(rangs_[n].vue());
+            const std::string_view rang = rangs_[n].vue();
+            // A key nearly always begins its row, and is shown from there
+            // rather than copied.
+            vues_cles.push_back(rang.starts_with(cles[n]) ? rang.substr(0, cles[n].size())
+                                                          : magasin->copie(cles[n]));
+            vues_lignes.push_back(rang);
         }
         std::vector<Rang>().swap(rangs_);
-        t.lignes = Liste(std::move(magasin_), std::move(lignes));
+        t.cles = Liste(magasin, std::move(vues_cles));
+        t.lignes = Liste(magasin, std::move(vues_lignes));
     } // the order and the keys' views go before the table text comes
     t.texte = texte_du_tableau(t.lignes, separateur_decimal);
     return t;

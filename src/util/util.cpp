@@ -2,8 +2,6 @@
 
 #include "texte.h"
 
-#include <cstring>
-
 namespace util {
 
 namespace {
@@ -54,11 +52,11 @@ bool Champs::suivant(std::string_view& champ) {
         return false;
     }
     reste_.remove_prefix(i);
-    // memchr rather than a loop: the builder walks every line of a cumul of
-    // many megabytes through here.
-    const void* p = std::memchr(reste_.data(), sep_, reste_.size());
-    const std::size_t fin =
-        p ? static_cast<std::size_t>(static_cast<const char*>(p) - reste_.data()) : reste_.size();
+    // A loop rather than memchr: fields are short, and the builder walks
+    // every line of a cumul of many megabytes through here.
+    std::size_t fin = 0;
+    while (fin < reste_.size() && reste_[fin] != sep_)
+        ++fin;
     // Trailing spaces first, as `champ_n` always did: a field of spaces alone
     // then comes out empty instead of keeping one space.
     champ = sans_blancs_debut(sans_blancs_fin(reste_.substr(0, fin)));
@@ -84,17 +82,19 @@ void remplace_car(char a, char b, std::string& t) {
 
 void remplace_champ(std::string_view valeur, std::string& ligne, char sep, int n) {
     if (n <= 0) return;
+    // Plain loops rather than find(): rows are short, and the builder calls
+    // this three times for each line of a cumul.
     std::size_t debut = 0;
-    for (int k = 1; k < n; ++k) {
-        const std::size_t p = ligne.find(sep, debut);
-        if (p == std::string::npos) {
+    for (int k = 1; k < n; ++debut) {
+        if (debut == ligne.size()) {
             ligne.append(valeur);
             return;
         }
-        debut = p + 1;
+        if (ligne[debut] == sep) ++k;
     }
-    std::size_t fin = ligne.find(sep, debut);
-    if (fin == std::string::npos) fin = ligne.size();
+    std::size_t fin = debut;
+    while (fin < ligne.size() && ligne[fin] != sep)
+        ++fin;
     ligne.replace(debut, fin - debut, valeur);
 }
 

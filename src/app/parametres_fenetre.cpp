@@ -1,0 +1,75 @@
+// Reading the settings file into the window at start, and writing it back
+// from the window at close.
+#include "tform1.h"
+
+#include "chemins.h"
+#include "fichiers.h"
+#include "parametres.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+
+namespace {
+
+void ecrit_edit(core::LignesParam& l, std::string_view cle, const QLineEdit* e) {
+    core::ecrit_chaine(l, cle, en_octets(e->text()));
+}
+void ecrit_case(core::LignesParam& l, std::string_view cle, const QCheckBox* c) {
+    core::ecrit_chaine(l, cle, c->isChecked() ? "true" : "false");
+}
+
+} // namespace
+
+void TForm1::lire_param() {
+    core::Noyau& n = *noyau_;
+    fichier_param = core::chemin_param(chemin_executable);
+    const std::string dossier_exe = core::dossier_de(chemin_executable);
+
+    // A settings file that cannot be read, or a specificity that is not a
+    // number, is reported, and that setting takes its default: the program
+    // still starts with derived paths and a running watcher.
+    core::LignesParam l;
+    n.execute([&] {
+        if (core::fichier_existe(fichier_param))
+            l = core::lignes_param(core::lire_fichier(fichier_param));
+    });
+    n.dossier_choisi = core::lit_param(l, "dossier_choisi", dossier_exe);
+    if (!core::dossier_existe(n.dossier_choisi)) n.dossier_choisi = dossier_exe;
+    Edit_Nom_Prefixe->setText(en_qt(core::lit_param(l, "Edit_Nom_Prefixe", "SCAN")));
+    CheckBox_date->setChecked(core::lit_booleen(l, "CheckBox_date", "true"));
+    int specif = core::specif_scan;
+    n.execute([&] { specif = core::lit_entier(l, "RadioGroup_specif", core::specif_scan); });
+    set_specif_index(specif);
+    Edit_nom_cumul->setText(en_qt(core::lit_param(l, "Edit_nom_cumul", "pp_cumul.txt")));
+    Edit_nom_cumulChange();
+    Edit_nom_tableau->setText(en_qt(core::lit_param(l, "Edit_nom_tableau", "pp_tableau.txt")));
+    Edit_nom_tableauChange();
+    CheckBox_af_mini->setChecked(core::lit_booleen(l, "CheckBox_af_mini", "true"));
+}
+
+void TForm1::sauve_param() {
+    core::LignesParam l;
+    core::ecrit_chaine(l, "dossier_choisi", noyau_->dossier_choisi);
+    ecrit_edit(l, "Edit_Nom_Prefixe", Edit_Nom_Prefixe);
+    ecrit_case(l, "CheckBox_date", CheckBox_date);
+    core::ecrit_chaine(l, "RadioGroup_specif", std::to_string(specif_index()));
+    ecrit_edit(l, "Edit_nom_cumul", Edit_nom_cumul);
+    ecrit_edit(l, "Edit_nom_tableau", Edit_nom_tableau);
+    ecrit_case(l, "CheckBox_af_mini", CheckBox_af_mini);
+    core::ecrire_fichier(fichier_param, core::texte_param(l));
+}
+
+bool TForm1::FormClose() {
+    return noyau_->execute([this] { sauve_param(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    // A settings file that cannot be written keeps the window open; closing
+    // again tries again.
+    if (FormClose())
+        e->accept();
+    else
+        e->ignore();
+}

@@ -1,0 +1,81 @@
+// The user's commands on the texts, the table and the clipboard, and the
+// saved copies. A failure ends a command at its step; what was done before
+// stays done.
+#include "noyau.h"
+
+#include "fichiers.h"
+#include "nom_propose.h"
+
+namespace core {
+
+void Noyau::efface_tout() {
+    const char* question = specificite == specif_scan
+                               ? " Voulez-vous effacer, le presse-papier, le cumul et le tableau ?"
+                           : specificite == specif_aucune
+                               ? " Voulez-vous effacer, le presse-papier et le cumul ?"
+                               : "";
+    if (!bureau_->confirmation(question)) return;
+    vue_.set_texte(Boite::cumul, {});
+    ecrire_fichier(fichier_cumul, "");
+    if (fichier_existe(fichier_cumul)) vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+    bureau_->vide_presse_papier();
+    vue_.set_texte(Boite::anc_pp, {});
+    ecrire_fichier(fichier_anc_pp, "");
+    vue_.set_texte(Boite::pp, {});
+    vue_.vide_listes();
+    vue_.set_texte(Boite::tableau, {});
+    ecrire_fichier(fichier_tableau, "");
+    nb_dates = 0;
+    nb_cumuls = 0;
+    vue_.affiche_compteurs();
+}
+
+void Noyau::efface_1_et_pp() {
+    // The snapshot file stays: the next tick reads the last text back.
+    vue_.set_texte(Boite::anc_pp, {});
+    bureau_->vide_presse_papier();
+    vue_.affiche_compteurs();
+}
+
+void Noyau::met_cumul_au_presse_papier() {
+    bureau_->met_presse_papier(vue_.texte(Boite::cumul));
+}
+
+void Noyau::termine_copie_cumul() {
+    // The snapshot file takes the text now on the clipboard, before the
+    // notice opens, so that no tick takes the cumul into itself.
+    ecrire_fichier(fichier_anc_pp, vue_.texte(Boite::cumul));
+    vue_.affiche_compteurs();
+    bureau_->notice("Le cumul a été copié dans le preese-papier ...");
+}
+
+void Noyau::copie_tableau() {
+    bureau_->met_presse_papier(vue_.texte(Boite::tableau));
+    vue_.affiche_compteurs();
+}
+
+void Noyau::enregistre_sous(const std::string& prefixe, bool avec_date) {
+    ReglageEnregistrement r;
+    r.extension = "txt";
+    r.filtre = "txt";
+    if (specificite == specif_scan)
+        r.titre = " Voulez-vous enregistrer le cumul et le tableau ?";
+    else if (specificite == specif_aucune)
+        r.titre = " Voulez-vous enregistrer le cumul ?";
+    r.nom_propose = nom_propose(prefixe, avec_date, bureau_->maintenant());
+    r.dossier = dossier_choisi;
+    const auto chemin = bureau_->enregistrer_sous(r);
+    if (!chemin) return;
+
+    // The boxes are read now: a copy taken while the dialog was open is in.
+    ecrire_fichier(*chemin, vue_.texte(Boite::cumul));
+    std::string notice = " enregistrement effectué dans \n\n" + *chemin;
+    if (specificite == specif_scan) {
+        const std::string tableau = chemin_copie_tableau(*chemin);
+        ecrire_fichier(tableau, vue_.texte(Boite::tableau));
+        notice += "\n\n" + tableau;
+    }
+    bureau_->notice(notice);
+}
+
+} // namespace core

@@ -1,0 +1,77 @@
+#include "parametres.h"
+
+#include "erreur.h"
+#include "texte.h"
+#include "util.h"
+
+#include <QString>
+#include <charconv>
+
+namespace core {
+
+namespace {
+bool meme_cle(std::string_view a, std::string_view b) {
+    const auto qa = QString::fromLocal8Bit(a.data(), static_cast<qsizetype>(a.size()));
+    const auto qb = QString::fromLocal8Bit(b.data(), static_cast<qsizetype>(b.size()));
+    return qa.compare(qb, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+LignesParam lignes_param(std::string_view contenu) {
+    LignesParam l;
+    const std::string normalise = texte::normalise_sauts(contenu);
+    texte::Lignes lignes(normalise);
+    for (std::string_view ligne; lignes.suivante(ligne);)
+        l.emplace_back(ligne);
+    return l;
+}
+
+std::string lit_param(const LignesParam& l, std::string_view cle, std::string_view defaut) {
+    const std::string nom = std::string(cle) + ' ';
+    for (const std::string& ligne : l) {
+        const std::size_t egal = ligne.find('=');
+        if (egal == std::string::npos || !meme_cle(std::string_view(ligne).substr(0, egal), nom))
+            continue;
+        const std::string valeur =
+            util::sup_blancs_fin(util::sup_blancs_debut(std::string_view(ligne).substr(egal + 1)));
+        return valeur.empty() ? std::string(defaut) : valeur;
+    }
+    return std::string(defaut);
+}
+
+bool lit_booleen(const LignesParam& l, std::string_view cle, std::string_view defaut) {
+    return lit_param(l, cle, defaut) == "true";
+}
+
+int lit_entier(const LignesParam& l, std::string_view cle, int defaut) {
+    const std::string v = lit_param(l, cle, "");
+    if (v.empty()) return defaut;
+    // An optional sign, then decimal digits, within the range of an int.
+    const std::size_t signe = (v.front() == '+' || v.front() == '-') ? 1 : 0;
+    const bool chiffres =
+        v.size() > signe && v.find_first_not_of("0123456789", signe) == std::string::npos;
+    int n = 0;
+    const char* debut = v.data() + (v.front() == '+' ? 1 : 0);
+    const auto [fin, e] = std::from_chars(debut, v.data() + v.size(), n);
+    if (!chiffres || e != std::errc() || fin != v.data() + v.size())
+        throw Erreur("'" + v + "' n'est pas une valeur entière correcte");
+    return n;
+}
+
+void ecrit_chaine(LignesParam& l, std::string_view cle, std::string_view texte) {
+    std::string ligne(cle);
+    ligne += " = ";
+    ligne += texte;
+    l.push_back(std::move(ligne));
+}
+
+std::string texte_param(const LignesParam& l) {
+    std::string t;
+    for (const std::string& ligne : l) {
+        t += ligne;
+        t += texte::crlf;
+    }
+    return t;
+}
+
+} // namespace core
