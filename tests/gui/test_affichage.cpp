@@ -16,43 +16,106 @@
 namespace {
 
 // Every control of the window except the help panel and the hidden list.
-const char* const tous[] = {
-    "SpeedButton1",      "Label1",          "SpeedButton_aide",   "Label14",
-    "Edit_nom_cumul",    "Label23",         "Edit_nom_tableau",   "Label11",
-    "Label19",           "Label20",         "SpeedButton_tableau", "Label24",
-    "Memo_anc_pp",       "Label3",          "Label7",             "Label8",
-    "Label22",           "Label21",         "ButtonEffacer1etPP", "Label9",
-    "memo_pp",           "Label2",          "Label12",            "Memo_cumul",
-    "Label4",            "SpeedButton_cumul", "Label13",          "Label5",
-    "Label6",            "ButtonEnregistrerSous", "Label10",      "Edit_Nom_Prefixe",
-    "CheckBox_date",     "RadioGroup_specif", "SpeedButton2",     "Memo_tableau",
-    "Label17",           "Label15",         "Label16",            "ListBox1",
-    "Label18",           "ListBox2",        "Image1",             "Label37",
-    "ButtonEffacerTout", "CheckBox_af_mini"};
+const char* const tous[] = {"SpeedButton1",
+                            "Label1",
+                            "SpeedButton_aide",
+                            "Label14",
+                            "Edit_nom_cumul",
+                            "Label23",
+                            "Edit_nom_tableau",
+                            "Label11",
+                            "Label19",
+                            "Label20",
+                            "SpeedButton_tableau",
+                            "Label24",
+                            "Memo_anc_pp",
+                            "Label3",
+                            "Label7",
+                            "Label8",
+                            "Label22",
+                            "Label21",
+                            "ButtonEffacer1etPP",
+                            "Label9",
+                            "memo_pp",
+                            "Label2",
+                            "Label12",
+                            "Memo_cumul",
+                            "Label4",
+                            "SpeedButton_cumul",
+                            "Label13",
+                            "Label5",
+                            "Label6",
+                            "ButtonEnregistrerSous",
+                            "Label10",
+                            "Edit_Nom_Prefixe",
+                            "CheckBox_date",
+                            "RadioGroup_specif",
+                            "SpeedButton2",
+                            "Memo_tableau",
+                            "Label17",
+                            "Label15",
+                            "Label16",
+                            "ListBox1",
+                            "Label18",
+                            "ListBox2",
+                            "Image1",
+                            "Label37",
+                            "ButtonEffacerTout",
+                            "CheckBox_af_mini"};
 
-const std::set<std::string> toujours = {
-    "SpeedButton1", "Label1",  "SpeedButton_aide",  "Label11",       "Label4",
-    "Memo_cumul",   "ButtonEnregistrerSous", "Label10", "Edit_Nom_Prefixe", "CheckBox_date",
-    "RadioGroup_specif", "Image1", "Label37", "ButtonEffacerTout", "CheckBox_af_mini"};
+const std::set<std::string> toujours = {"SpeedButton1",
+                                        "Label1",
+                                        "SpeedButton_aide",
+                                        "Label11",
+                                        "Label4",
+                                        "Memo_cumul",
+                                        "ButtonEnregistrerSous",
+                                        "Label10",
+                                        "Edit_Nom_Prefixe",
+                                        "CheckBox_date",
+                                        "RadioGroup_specif",
+                                        "Image1",
+                                        "Label37",
+                                        "ButtonEffacerTout",
+                                        "CheckBox_af_mini"};
 
-const std::set<std::string> details = {
-    "Memo_anc_pp", "memo_pp",  "Label3",  "Label7",  "Label8",  "Label22",
-    "Label21",     "Label9",   "Label2",  "Label12", "Label5",  "Label6",
-    "Label13",     "ButtonEffacer1etPP", "Label14", "Edit_nom_cumul", "Label23",
-    "Edit_nom_tableau", "ListBox1", "Label18", "ListBox2", "Label15", "Label16", "Label17"};
+const std::set<std::string> details = {"Memo_anc_pp", "memo_pp",
+                                       "Label3",      "Label7",
+                                       "Label8",      "Label22",
+                                       "Label21",     "Label9",
+                                       "Label2",      "Label12",
+                                       "Label5",      "Label6",
+                                       "Label13",     "ButtonEffacer1etPP",
+                                       "Label14",     "Edit_nom_cumul",
+                                       "Label23",     "Edit_nom_tableau",
+                                       "ListBox1",    "Label18",
+                                       "ListBox2",    "Label15",
+                                       "Label16",     "Label17"};
 
-const std::set<std::string> scan = {
-    "ListBox1", "ListBox2", "Memo_tableau", "SpeedButton2", "Label15", "Label16", "Label17",
-    "Label18",  "Label19",  "Label20",      "Label23",      "Label24", "SpeedButton_tableau",
-    "Edit_nom_tableau"};
+const std::set<std::string> scan = {"ListBox1",
+                                    "ListBox2",
+                                    "Memo_tableau",
+                                    "SpeedButton2",
+                                    "Label15",
+                                    "Label16",
+                                    "Label17",
+                                    "Label18",
+                                    "Label19",
+                                    "Label20",
+                                    "Label23",
+                                    "Label24",
+                                    "SpeedButton_tableau",
+                                    "Edit_nom_tableau"};
 
 std::set<std::string> unis(std::initializer_list<std::set<std::string>> ensembles) {
     std::set<std::string> r;
-    for (const auto& e : ensembles) r.insert(e.begin(), e.end());
+    for (const auto& e : ensembles)
+        r.insert(e.begin(), e.end());
     return r;
 }
 std::set<std::string> sauf(std::set<std::string> a, const std::set<std::string>& b) {
-    for (const auto& x : b) a.erase(x);
+    for (const auto& x : b)
+        a.erase(x);
     return a;
 }
 
@@ -83,11 +146,10 @@ protected:
 };
 
 TEST_F(Affichage, QuatreEtatsDansLesDeuxOrdres) {
-    const std::set<std::string> scan_complet =
-        unis({toujours, details, sauf(scan, {})});
-    const std::set<std::string> scan_mini =
-        unis({toujours, {"Memo_tableau", "SpeedButton2", "Label19", "Label20", "Label24",
-                         "SpeedButton_tableau"}});
+    const std::set<std::string> scan_complet = unis({toujours, details, sauf(scan, {})});
+    const std::set<std::string> scan_mini = unis(
+        {toujours,
+         {"Memo_tableau", "SpeedButton2", "Label19", "Label20", "Label24", "SpeedButton_tableau"}});
     const std::set<std::string> aucune_complet =
         unis({toujours, sauf(details, scan), {"SpeedButton_cumul"}});
     const std::set<std::string> aucune_mini = unis({toujours, {"SpeedButton_cumul"}});
@@ -128,20 +190,23 @@ TEST_F(Affichage, QuatreEtatsDansLesDeuxOrdres) {
 
 TEST_F(Affichage, PanneauDAideEtSaListe) {
     QWidget* const aide[] = {f.Memo5, f.Memo1, f.Panel1, f.Panel2};
-    for (QWidget* w : aide) EXPECT_TRUE(w->isHidden());
+    for (QWidget* w : aide)
+        EXPECT_TRUE(w->isHidden());
     EXPECT_EQ(f.Memo5->toPlainText().split('\n').size(), 21);
 
     f.Edit_Nom_Prefixe->setText("SCAN  ");
     f.SpeedButton_aide->click();
-    for (QWidget* w : aide) EXPECT_FALSE(w->isHidden());
-    const QStringList attendu_scan = {
-        QString::fromStdString(d.fichier("pp_cumul.txt")),
-        QString::fromStdString(d.fichier("pp_cumul_tmp.txt")),
-        QString::fromStdString(d.fichier("pp_tableau.txt")), "", "SCAN 2021-06-01 14-05-09.txt"};
+    for (QWidget* w : aide)
+        EXPECT_FALSE(w->isHidden());
+    const QStringList attendu_scan = {QString::fromStdString(d.fichier("pp_cumul.txt")),
+                                      QString::fromStdString(d.fichier("pp_cumul_tmp.txt")),
+                                      QString::fromStdString(d.fichier("pp_tableau.txt")), "",
+                                      "SCAN 2021-06-01 14-05-09.txt"};
     EXPECT_EQ(f.Memo1->toPlainText().split('\n'), attendu_scan);
 
     f.Memo5Click();
-    for (QWidget* w : aide) EXPECT_TRUE(w->isHidden());
+    for (QWidget* w : aide)
+        EXPECT_TRUE(w->isHidden());
 
     f.set_specif_index(core::specif_aucune);
     f.Edit_Nom_Prefixe->setText("");
@@ -153,7 +218,8 @@ TEST_F(Affichage, PanneauDAideEtSaListe) {
     EXPECT_TRUE(f.Memo5->isHidden());
     f.SpeedButton_aide->click();
     f.Panel2Click();
-    for (QWidget* w : aide) EXPECT_TRUE(w->isHidden());
+    for (QWidget* w : aide)
+        EXPECT_TRUE(w->isHidden());
 }
 
 TEST_F(Affichage, CompteursSeulementAuxMomentsPrevus) {
@@ -192,15 +258,24 @@ TEST_F(Affichage, EmplacementsEtTextes) {
         QRect place;
     };
     const Cas cas[] = {
-        {"SpeedButton_aide", {10, 46, 113, 33}},    {"SpeedButton_tableau", {1119, 22, 38, 27}},
-        {"ButtonEffacer1etPP", {150, 378, 113, 25}}, {"SpeedButton_cumul", {735, 82, 38, 27}},
-        {"ButtonEnregistrerSous", {649, 202, 222, 33}}, {"Edit_Nom_Prefixe", {678, 250, 89, 21}},
-        {"CheckBox_date", {770, 250, 105, 17}},     {"RadioGroup_specif", {666, 298, 185, 105}},
-        {"ListBox1", {687, 425, 153, 193}},         {"ListBox2", {879, 425, 281, 193}},
-        {"ButtonEffacerTout", {480, 629, 510, 35}}, {"CheckBox_af_mini", {1032, 641, 121, 17}},
-        {"Memo5", {6, 84, 635, 535}},               {"Panel1", {146, 102, 255, 41}},
-        {"Panel2", {379, 573, 241, 40}},            {"Memo1", {16, 448, 609, 120}},
-        {"ListBox_param", {954, 121, 121, 97}},     {"Image1", {10, 622, 90, 40}},
+        {"SpeedButton_aide", {10, 46, 113, 33}},
+        {"SpeedButton_tableau", {1119, 22, 38, 27}},
+        {"ButtonEffacer1etPP", {150, 378, 113, 25}},
+        {"SpeedButton_cumul", {735, 82, 38, 27}},
+        {"ButtonEnregistrerSous", {649, 202, 222, 33}},
+        {"Edit_Nom_Prefixe", {678, 250, 89, 21}},
+        {"CheckBox_date", {770, 250, 105, 17}},
+        {"RadioGroup_specif", {666, 298, 185, 105}},
+        {"ListBox1", {687, 425, 153, 193}},
+        {"ListBox2", {879, 425, 281, 193}},
+        {"ButtonEffacerTout", {480, 629, 510, 35}},
+        {"CheckBox_af_mini", {1032, 641, 121, 17}},
+        {"Memo5", {6, 84, 635, 535}},
+        {"Panel1", {146, 102, 255, 41}},
+        {"Panel2", {379, 573, 241, 40}},
+        {"Memo1", {16, 448, 609, 120}},
+        {"ListBox_param", {954, 121, 121, 97}},
+        {"Image1", {10, 622, 90, 40}},
     };
     for (const auto& c : cas) {
         auto* w = f.findChild<QWidget*>(c.nom);

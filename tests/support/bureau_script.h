@@ -29,6 +29,7 @@ public:
     int bips = 0;
     // Runs while an error box is open, as the modal box's own event loop would.
     std::function<void()> pendant_erreur;
+    std::function<void()> pendant_notice;
 
     std::optional<std::string> lit_presse_papier() override {
         if (presse_papier_bloque) return std::nullopt;
@@ -47,7 +48,10 @@ public:
         erreurs.push_back(m);
         if (pendant_erreur) pendant_erreur();
     }
-    void notice(const std::string& m) override { notices.push_back(m); }
+    void notice(const std::string& m) override {
+        notices.push_back(m);
+        if (pendant_notice) pendant_notice();
+    }
     bool confirmation(const std::string& q) override {
         questions.push_back(q);
         if (reponses_confirmation.empty()) return false;

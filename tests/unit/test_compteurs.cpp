@@ -7,8 +7,10 @@ using core::textes_compteurs;
 
 TEST(Compteurs, BoitesVidesEtCompteursAZero) {
     const auto t = textes_compteurs(EtatAffiche{});
-    for (const auto* l : {&t.Label5, &t.Label7, &t.Label2}) EXPECT_EQ(*l, "0 lignes");
-    for (const auto* l : {&t.Label6, &t.Label8, &t.Label12}) EXPECT_EQ(*l, "0 caractères");
+    for (const auto* l : {&t.Label5, &t.Label7, &t.Label2})
+        EXPECT_EQ(*l, "0 lignes");
+    for (const auto* l : {&t.Label6, &t.Label8, &t.Label12})
+        EXPECT_EQ(*l, "0 caractères");
     EXPECT_EQ(t.Label13, "0 cumuls");
     EXPECT_EQ(t.Label15, "0 dates");
     EXPECT_EQ(t.Label16, "-1 dates + titre");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -252,17 +253,20 @@ TEST(Tableau, BeaucoupDeDatesDansLeDesordre) {
     }
 }
 
-TEST(Liste, CopieEtDeplacement) {
-    std::optional<Liste> a(std::in_place);
+TEST(Liste, LesCopiesPartagentLesTextes) {
     std::vector<std::string> textes;
     for (int i = 0; i < 3000; ++i)
         textes.push_back(std::string(i % 997, static_cast<char>('a' + i % 26)));
-    for (const std::string& t : textes)
-        a->ajoute(t);
-    Liste copie = *a;
-    Liste deplacee = std::move(*a);
-    a->ajoute("suite"); // a list moved from starts afresh
-    EXPECT_EQ(a->size(), 1u);
+    std::optional<Liste> a;
+    {
+        auto magasin = std::make_shared<Magasin>();
+        std::vector<std::string_view> vues;
+        for (const std::string& t : textes)
+            vues.push_back(magasin->copie(t));
+        a.emplace(magasin, std::move(vues));
+    }
+    const Liste copie = *a;
+    const Liste deplacee = std::move(*a);
     a.reset();
     EXPECT_EQ(copie, deplacee);
     EXPECT_TRUE(std::equal(copie.begin(), copie.end(), textes.begin(), textes.end()));

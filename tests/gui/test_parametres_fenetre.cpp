@@ -1,0 +1,148 @@
+#include "bureau_script.h"
+#include "dossier_temp.h"
+#include "tform1.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Parametres : public ::testing::Test {
+protected:
+    DossierTemp d;
+    std::unique_ptr<TForm1> f;
+    BureauScript* b = nullptr;
+
+    // A window started from an executable in the temporary folder.
+    void demarre() {
+        f = std::make_unique<TForm1>();
+        f->Timer1->stop();
+        auto script = std::make_unique<BureauScript>();
+        b = script.get();
+        f->remplace_bureau(std::move(script));
+        f->chemin_executable = d.fichier("glanette");
+        f->FormCreate();
+    }
+    std::string ini() const { return d.lit("glanette.ini"); }
+};
+
+TEST_F(Parametres, SansFichierLesDefautsPuisSeptLignes) {
+    demarre();
+    EXPECT_EQ(f->fichier_param, d.fichier("glanette.ini"));
+    EXPECT_EQ(f->Edit_Nom_Prefixe->text(), "SCAN");
+    EXPECT_TRUE(f->CheckBox_date->isChecked());
+    EXPECT_EQ(f->specif_index(), core::specif_scan);
+    EXPECT_TRUE(f->CheckBox_af_mini->isChecked());
+    // The SCAN build at start wrote the table of the empty cumul.
+    EXPECT_EQ(d.lit("pp_tableau.txt").substr(0, 10), "Timestamp\t");
+    ASSERT_TRUE(f->FormClose());
+    EXPECT_EQ(ini(), "dossier_choisi = " + d.chemin() +
+                         "\r\nEdit_Nom_Prefixe = SCAN\r\nCheckBox_date = true\r\n"
+                         "RadioGroup_specif = 0\r\nEdit_nom_cumul = pp_cumul.txt\r\n"
+                         "Edit_nom_tableau = pp_tableau.txt\r\nCheckBox_af_mini = true\r\n");
+}
+
+TEST_F(Parametres, AllerRetour) {
+    DossierTemp ailleurs;
+    demarre();
+    b->reponses_dossier = {ailleurs.chemin()};
+    f->SpeedButton1->click();
+    f->Edit_Nom_Prefixe->setText(" P ");
+    f->CheckBox_date->setChecked(false);
+    f->set_specif_index(core::specif_aucune);
+    f->Edit_nom_cumul->setText(" c.txt ");
+    f->Edit_nom_tableau->setText("t.txt");
+    f->CheckBox_af_mini->setChecked(false);
+    ASSERT_TRUE(f->FormClose());
+    EXPECT_NE(ini().find("Edit_Nom_Prefixe =  P \r\n"), std::string::npos);
+
+    demarre();
+    EXPECT_EQ(f->noyau().dossier_choisi, ailleurs.chemin());
+    EXPECT_EQ(f->Edit_Nom_Prefixe->text(), "P");
+    EXPECT_FALSE(f->CheckBox_date->isChecked());
+    EXPECT_EQ(f->specif_index(), core::specif_aucune);
+    EXPECT_EQ(f->Edit_nom_cumul->text(), "c.txt");
+    EXPECT_EQ(f->noyau().fichier_cumul, ailleurs.fichier("c.txt"));
+    EXPECT_EQ(f->noyau().fichier_tableau, ailleurs.fichier("t.txt"));
+    EXPECT_FALSE(f->CheckBox_af_mini->isChecked());
+    // The full display stays: the snapshot box is shown.
+    EXPECT_FALSE(f->Memo_anc_pp->isHidden());
+    EXPECT_TRUE(b->erreurs.empty());
+}
+
+TEST_F(Parametres, SpecificiteHorsLimitesOuIncorrecte) {
+    struct Cas {
+        const char* valeur;
+        int index;
+        const char* reecrit;
+        const char* erreur;
+    };
+    const Cas cas[] = {
+        {"1", 1, "1", nullptr},
+        {"7", 1, "1", nullptr},
+        {"-3", -1, "-1", nullptr},
+        {"deux", 0, "0", "'deux' n'est pas une valeur entière correcte."},
+    };
+    for (const auto& c : cas) {
+        d.ecrit("glanette.ini", std::string("RadioGroup_specif = ") + c.valeur +
+                                    "\r\nEdit_nom_cumul = cumul.txt\r\ncouleur = bleu\r\n"
+                                    "Edit_nom_cumul = autre.txt\r\n");
+        d.ecrit("cumul.txt", "déjà là");
+        demarre();
+        EXPECT_EQ(f->specif_index(), c.index) << c.valeur;
+        if (c.erreur)
+            EXPECT_EQ(b->erreurs, std::vector<std::string>{c.erreur});
+        else
+            EXPECT_TRUE(b->erreurs.empty());
+        // The start went on: paths derived and files loaded.
+        EXPECT_EQ(f->noyau().fichier_cumul, d.fichier("cumul.txt"));
+        EXPECT_EQ(f->texte(core::Boite::cumul), "déjà là");
+        ASSERT_TRUE(f->FormClose());
+        const std::string ecrit = ini();
+        EXPECT_NE(ecrit.find(std::string("RadioGroup_specif = ") + c.reecrit + "\r\n"),
+                  std::string::npos)
+            << ecrit;
+        EXPECT_EQ(ecrit.find("couleur"), std::string::npos);
+        EXPECT_EQ(ecrit.find("autre.txt"), std::string::npos);
+    }
+}
+
+TEST_F(Parametres, SansSpecificiteRienNEstApplique) {
+    d.ecrit("glanette.ini", "RadioGroup_specif = -3\r\nCheckBox_af_mini = false\r\n");
+    demarre();
+    EXPECT_EQ(f->noyau().colonnes.titre, "");
+    EXPECT_EQ(f->ButtonEffacerTout->text().size(), 65);
+    EXPECT_FALSE(f->SpeedButton_cumul->isHidden());
+    EXPECT_FALSE(f->SpeedButton_tableau->isHidden());
+    EXPECT_EQ(d.lit("pp_tableau.txt"), "<absent>");
+}
+
+TEST_F(Parametres, DossierDisparuEtValeursVides) {
+    d.ecrit("glanette.ini", "dossier_choisi = /nulle/part\r\nEdit_Nom_Prefixe =    \r\n"
+                            "CheckBox_date = TRUE\r\nEdit_nom_cumul =    relevés.txt   \r\n");
+    demarre();
+    EXPECT_EQ(f->noyau().dossier_choisi, d.chemin());
+    EXPECT_EQ(f->Edit_Nom_Prefixe->text(), "SCAN");
+    EXPECT_FALSE(f->CheckBox_date->isChecked());
+    EXPECT_EQ(f->Edit_nom_cumul->text(), "relevés.txt");
+}
+
+TEST_F(Parametres, FermetureImpossibleGardeLaFenetreOuverte) {
+    demarre();
+    f->show();
+    QDir().mkpath(QString::fromStdString(d.fichier("glanette.ini")));
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(b->erreurs, std::vector<std::string>{"Impossible de créer le fichier " +
+                                                   d.fichier("glanette.ini") + "."});
+    QDir().rmdir(QString::fromStdString(d.fichier("glanette.ini")));
+    EXPECT_TRUE(f->close());
+    EXPECT_NE(ini().find("CheckBox_af_mini = true"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#include "erreur.h"
+#include "parametres.h"
+
+#include <gtest/gtest.h>
+
+using namespace core;
+
+TEST(Parametres, LignesCoupeesACrLfCrOuLf) {
+    EXPECT_EQ(lignes_param("a = 1\r\nb = 2\rc = 3\nd = 4"),
+              (LignesParam{"a = 1", "b = 2", "c = 3", "d = 4"}));
+    EXPECT_EQ(lignes_param("a = 1\r\n"), LignesParam{"a = 1"});
+    EXPECT_TRUE(lignes_param("").empty());
+}
+
+TEST(Parametres, RechercheDUneCle) {
+    struct Cas {
+        LignesParam lignes;
+        const char* attendu;
+    };
+    const Cas cas[] = {
+        {{"CheckBox_date = false"}, "false"},
+        {{"checkbox_date = false"}, "false"},
+        {{"CHECKBOX_DATE =false  "}, "false"},
+        // The key must be followed by exactly one space, then "=".
+        {{"CheckBox_date=false"}, "défaut"},
+        {{"CheckBox_date  = false"}, "défaut"},
+        {{" CheckBox_date = false"}, "défaut"},
+        {{"CheckBox_dat = false"}, "défaut"},
+        // Lines without "=" are skipped; the first match wins.
+        {{"CheckBox_date", "CheckBox_date = a", "CheckBox_date = b"}, "a"},
+        {{"CheckBox_date = a=b"}, "a=b"},
+        // Only spaces are trimmed; an empty value gives the default.
+        {{"CheckBox_date =    x y   "}, "x y"},
+        {{"CheckBox_date = \tx\t"}, "\tx\t"},
+        {{"CheckBox_date =    "}, "défaut"},
+        {{"CheckBox_date = "}, "défaut"},
+        {{}, "défaut"},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(lit_param(c.lignes, "CheckBox_date", "défaut"), c.attendu)
+            << (c.lignes.empty() ? "" : c.lignes.front());
+}
+
+TEST(Parametres, BooleensSeulementPourTrueExact) {
+    const std::pair<const char*, bool> cas[] = {
+        {"CheckBox_date = true", true},  {"CheckBox_date = TRUE", false},
+        {"CheckBox_date = True", false}, {"CheckBox_date = 1", false},
+        {"CheckBox_date = yes", false},  {"CheckBox_date = ", true},
+        {"CheckBox_date=false", true},   {"CheckBox_date = false", false},
+    };
+    for (const auto& [ligne, attendu] : cas)
+        EXPECT_EQ(lit_booleen({ligne}, "CheckBox_date", "true"), attendu) << ligne;
+}
+
+TEST(Parametres, EntiersEtValeursIncorrectes) {
+    const std::pair<const char*, int> bons[] = {
+        {"RadioGroup_specif = 1", 1},  {"RadioGroup_specif = -3", -3},
+        {"RadioGroup_specif = +7", 7}, {"RadioGroup_specif = 007", 7},
+        {"RadioGroup_specif = ", 0},
+    };
+    for (const auto& [ligne, attendu] : bons)
+        EXPECT_EQ(lit_entier({ligne}, "RadioGroup_specif", 0), attendu) << ligne;
+
+    for (const char* valeur : {"un", "1.5", "+-1", "-", "+", "1 2", "0x10", "99999999999"}) {
+        try {
+            lit_entier({std::string("RadioGroup_specif =  ") + valeur + " "}, "RadioGroup_specif",
+                       0);
+            ADD_FAILURE() << valeur;
+        } catch (const Erreur& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("'") + valeur + "' n'est pas une valeur entière correcte");
+        }
+    }
+}
+
+TEST(Parametres, EcritureEnLignesCrLf) {
+    LignesParam l;
+    ecrit_chaine(l, "Edit_Nom_Prefixe", " a b ");
+    ecrit_chaine(l, "dossier_choisi", "");
+    EXPECT_EQ(texte_param(l), "Edit_Nom_Prefixe =  a b \r\ndossier_choisi = \r\n");
+}
