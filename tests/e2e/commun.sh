@@ -70,3 +70,15 @@ egal_octets() {
         echec "$1 ne contient pas $(printf '%q' "$2")"
     }
 }
+
+# fenetre_de PID: waits for the program's window and prints its id.
+fenetre_de() {
+    local id=""
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1) || true
+        [ -n "$id" ] && break
+        sleep 0.1
+    done
+    [ -n "$id" ] || echec "pas de fenêtre pour le processus $1"
+    echo "$id"
+}
