@@ -92,7 +92,7 @@ template <class L = QListView> L* liste(QWidget* parent, const char* nom, QRect 
     auto* l = place<L>(parent, nom, r.x(), r.y(), r.width(), r.height());
     l->setFont(police(11));
     l->setUniformItemSizes(true);
-    l->setTextElideMode(Qt::ElideNone); // long rows are cut at the edge, as typed
+    l->setTextElideMode(Qt::ElideNone); // long rows run past the edge, uncut
     return l;
 }
 

@@ -3,6 +3,7 @@
 #include "panneau.h"
 #include "tform1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -244,6 +245,22 @@ TEST(Centrage, DivisionTronqueeVersZero) {
     EXPECT_EQ(position_centree({1920, 1080}, fenetre), QPoint(366, 186));
     EXPECT_EQ(position_centree({1024, 768}, fenetre), QPoint(-82, 30));
     EXPECT_EQ(position_centree({999, 768}, fenetre).x(), -94);
+}
+
+TEST_F(Affichage, LogoEtCreditSuiventLaHauteur) {
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.Image1->y(), 622);
+    const int credit = f.Label37->y();
+    f.resize(1188, 808);
+    QApplication::processEvents();
+    // Their middles keep their fraction of the height: 642 / 708 of it.
+    EXPECT_EQ(f.Image1->y(), static_cast<int>(642.0 / 708 * 808 - 20));
+    EXPECT_GT(f.Label37->y(), credit + 90);
+    EXPECT_EQ(f.Image1->x(), 10);
+    f.resize(900, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(f.surface->height(), 669); // smaller than the content: scroll bars
 }
 
 TEST_F(Affichage, CheminDuTableauRaccourci) {

@@ -1,0 +1,61 @@
+// The Qt desktop adapter with the real clipboard of the offscreen platform.
+#include "dossier_temp.h"
+#include "tform1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class PressePapier : public ::testing::Test {
+protected:
+    DossierTemp d;
+    TForm1 f;
+
+    void SetUp() override {
+        f.Timer1->stop();
+        f.chemin_executable = d.fichier("glanette");
+        f.FormCreate();
+    }
+    // Answers the next modal box with OK, as a user would.
+    static void repond_ok() {
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+    }
+};
+
+TEST_F(PressePapier, CopierLeCumulPuisLeTableau) {
+    QGuiApplication::clipboard()->setText("Timestamp\tVoltage\n2021-01-01\t12.5\n");
+    f.Timer1Timer();
+    EXPECT_EQ(d.lit("pp_cumul.txt"), "Timestamp\tVoltage\r\n2021-01-01\t12.5\r\n");
+    QGuiApplication::clipboard()->setText("2021-01-02\t13\r\n");
+    f.Timer1Timer();
+    ASSERT_EQ(f.noyau().nb_cumuls, 2);
+
+    // The clipboard gets this platform's line breaks; read back, it is the
+    // same text as the snapshot file, so nothing is taken.
+    repond_ok();
+    f.SpeedButton_cumul->click();
+#ifndef _WIN32
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "Timestamp\tVoltage\n2021-01-01\t12.5\n\n2021-01-02\t13\n");
+#endif
+    f.Timer1Timer();
+    f.Timer1Timer();
+    EXPECT_EQ(f.noyau().nb_cumuls, 2);
+
+    // The table copied is taken once at the next tick.
+    f.SpeedButton_tableau->click();
+    f.Timer1Timer();
+    f.Timer1Timer();
+    EXPECT_EQ(f.noyau().nb_cumuls, 3);
+    EXPECT_EQ(f.noyau().nb_dates, 2);
+}
+
+} // namespace
