@@ -4,6 +4,7 @@
 #include "tform1.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,13 +250,15 @@ TEST(Centrage, DivisionTronqueeVersZero) {
 
 TEST_F(Affichage, LogoEtCreditSuiventLaHauteur) {
     f.show();
-    QApplication::processEvents();
+    QTest::qWait(300); // the frame is fitted to the outer size once shown
+    const int cadre = f.frameGeometry().height() - f.height();
+    EXPECT_EQ(f.frameGeometry().size(), QSize(1188, 708));
     EXPECT_EQ(f.Image1->y(), 622);
     const int credit = f.Label37->y();
     f.resize(1188, 808);
     QApplication::processEvents();
-    // Their middles keep their fraction of the height: 642 / 708 of it.
-    EXPECT_EQ(f.Image1->y(), static_cast<int>(642.0 / 708 * 808 - 20));
+    // Their middles keep their fraction of the client height.
+    EXPECT_EQ(f.Image1->y(), static_cast<int>(642.0 / (708 - cadre) * 808 - 20));
     EXPECT_GT(f.Label37->y(), credit + 90);
     EXPECT_EQ(f.Image1->x(), 10);
     f.resize(900, 500);
