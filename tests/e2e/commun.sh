@@ -10,7 +10,9 @@ unset QT_QPA_PLATFORM
 PIDS=()
 
 nettoie() {
-    for p in "${PIDS[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+    # SIGTERM lets Xvfb remove its lock and socket, so that the next display
+    # number it hands out is free.
+    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$TMP"
 }
@@ -18,11 +20,17 @@ trap nettoie EXIT
 
 echec() {
     echo "ÉCHEC: $*" >&2
+    if [ -n "${JOURNAL:-}" ] && [ -s "$JOURNAL" ]; then
+        echo "--- sortie du programme:" >&2
+        cat "$JOURNAL" >&2
+    fi
     exit 1
 }
 
+# -noreset: without it the server resets when its last client leaves, and a
+# program started at that moment cannot connect.
 demarre_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" 2>/dev/null &
     PIDS+=($!)
     for _ in $(seq 100); do
         [ -s "$TMP/display" ] && break
@@ -37,7 +45,8 @@ demarre_xvfb() {
 lance() {
     mkdir -p "$1"
     cp "$GLANETTE" "$1/$2"
-    (cd "$1" && exec "./$2" >"$1/$2.log" 2>&1) &
+    JOURNAL="$1/$2.log"
+    (cd "$1" && exec "./$2" >"$JOURNAL" 2>&1) &
     LANCE=$!
     PIDS+=("$LANCE")
 }
