@@ -3,10 +3,14 @@
 //
 // Reading the figures: bytes_per_second of BM_construit_tableau against that
 // of BM_lecture_fichier for the same size tells how far a build is from the
-// cost of merely reading its input. BM_pic_memoire runs one build in a child
-// process and reports, in MB, `pic_Mo`: the cumul plus everything the build
-// added at its peak (its resident high-water mark above what the child held
-// before starting), and `rapport`, that peak over the cumul's size.
+// cost of merely reading its input into fresh memory. Both pay for the first
+// touch of every page they fill, which on a virtual machine can outweigh the
+// work itself: running with GLIBC_TUNABLES=glibc.malloc.hugetlb=1 (huge
+// pages for every large allocation) shows the figures without most of it.
+// BM_pic_memoire runs one build in a child process and reports, in MB,
+// `pic_Mo`: the cumul plus everything the build added at its peak (its
+// resident high-water mark above what the child held before starting), and
+// `rapport`, that peak over the cumul's size.
 #include "colonnes.h"
 #include "tableau.h"
 
@@ -18,13 +22,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -146,7 +153,12 @@ void construit(benchmark::State& etat, bool desordre) {
 void BM_construit_tableau(benchmark::State& etat) {
     construit(etat, false);
 }
-BENCHMARK(BM_construit_tableau)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_construit_tableau)
+    ->Arg(10)
+    ->Arg(100)
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Blocks copied in any order: most new dates then come below the latest one
 // and the final sort does real work.
@@ -160,7 +172,7 @@ BENCHMARK(BM_construit_tableau_desordre)->Arg(10)->Unit(benchmark::kMillisecond)
 void BM_lecture_fichier(benchmark::State& etat) {
     const std::string& c = cumul(static_cast<std::size_t>(etat.range(0)));
     const auto chemin = std::filesystem::temp_directory_path() /
-                        ("bench_scan_" + std::to_string(getpid()) + ".txt");
+                        ("bench_scan_" + std::to_string(std::random_device{}()) + ".txt");
     std::ofstream(chemin, std::ios::binary).write(c.data(), static_cast<std::streamsize>(c.size()));
     for (auto _ : etat) {
         std::ifstream f(chemin, std::ios::binary);
@@ -173,6 +185,7 @@ void BM_lecture_fichier(benchmark::State& etat) {
 }
 BENCHMARK(BM_lecture_fichier)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+#if defined(__linux__)
 // A field of /proc/self/status, in kB.
 long statut_ko(const char* champ) {
     std::ifstream f("/proc/self/status");
@@ -204,10 +217,15 @@ void BM_pic_memoire(benchmark::State& etat) {
         close(tube[0]);
         wait(nullptr);
     }
+    if (ajout_ko < 0) {
+        etat.SkipWithError("no measure from the child process");
+        return;
+    }
     const double pic = static_cast<double>(c.size()) + static_cast<double>(ajout_ko) * 1024;
     etat.counters["pic_Mo"] = pic / mega;
     etat.counters["rapport"] = pic / static_cast<double>(c.size());
 }
 BENCHMARK(BM_pic_memoire)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 } // namespace

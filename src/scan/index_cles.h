@@ -2,6 +2,7 @@
 // came: a hash look-up costs the same whatever the number of dates.
 #pragma once
 
+#include "grandes_pages.h"
 #include "sans_casse.h"
 
 #include <cstdint>
@@ -23,12 +24,15 @@ public:
     };
 
     explicit IndexCles(std::size_t prevu) {
+        // Room for half the keys foreseen: it grows if more come, while
+        // reserving for keys costs nothing until they come.
         std::size_t n = 16;
-        while (n < 2 * prevu)
+        while (n < prevu)
             n *= 2;
+        reserve_grand(places_, n);
         places_.assign(n, absent);
-        cles_.reserve(prevu);
-        empreintes_.reserve(prevu);
+        reserve_grand(cles_, prevu);
+        reserve_grand(empreintes_, prevu);
     }
 
     Recherche cherche(std::string_view cle) {
@@ -110,6 +114,8 @@ private:
         std::size_t taille = 2 * places_.size();
         while (2 * cles_.size() > taille)
             taille *= 2;
+        std::vector<std::uint32_t>().swap(places_);
+        reserve_grand(places_, taille);
         places_.assign(taille, absent);
         for (std::uint32_t n = 0; n < cles_.size(); ++n)
             insere(n);

@@ -1,14 +1,14 @@
 #include "tableau.h"
 
+#include "grandes_pages.h"
 #include "index_cles.h"
+#include "rangs.h"
 #include "sans_casse.h"
 #include "texte.h"
 #include "util.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -17,57 +17,24 @@ namespace scan {
 namespace {
 
 constexpr char tab = '\t';
-constexpr char sep_rang = '_';
 constexpr std::string_view champs_vides = "__________";
 // A field 1 holding this, in this case, is a heading gone astray and never a date.
 constexpr std::string_view mot_timestamp = "Timestamp";
-// Room left when a row is placed, so that the values of the next block over
-// the same dates usually fit where the row lies.
-constexpr std::size_t marge_rang = 16;
-// About the bytes of one data line; only sizes the first allocations.
-constexpr std::size_t octets_par_ligne = 64;
-
-// Notes in `fins` where fields 1 to `nb` - 1 of a row end, that is the places
-// of its first separators; gives how many it found. Eight bytes at a time,
-// since every data line scans a row.
-int trouve_separateurs(std::string_view rang, int nb,
-                       std::array<std::size_t, nb_colonnes + 1>& fins) {
-    constexpr std::uint64_t un = sans_casse::un_par_octet;
-    constexpr std::uint64_t bas = 0x7f * un;
-    int k = 1;
-    std::size_t i = 0;
-    // The lowest bit of a little-endian word is in its first byte.
-    for (; std::endian::native == std::endian::little && i + 8 <= rang.size() && k < nb; i += 8) {
-        const std::uint64_t x = sans_casse::charge(rang.data() + i, 8) ^ (sep_rang * un);
-        // High bit of each byte that was the separator (now zero), exactly.
-        std::uint64_t egaux = ~(((x & bas) + bas) | x | bas);
-        for (; egaux && k < nb; egaux &= egaux - 1)
-            fins[k++] = i + static_cast<std::size_t>(std::countr_zero(egaux)) / 8;
-    }
-    for (; i < rang.size() && k < nb; ++i)
-        if (rang[i] == sep_rang) fins[k++] = i;
-    return k - 1;
-}
-
-// A row where it lies in the store, with the room it has there.
-struct Rang {
-    char* debut;
-    std::uint32_t longueur;
-    std::uint32_t place;
-    std::string_view vue() const { return {debut, longueur}; }
-};
+// At most about the bytes of one data line: sizes reservations, which cost
+// nothing until used. The rows, with the places they outgrow, take up to
+// about twice the cumul.
+constexpr std::size_t octets_par_ligne = 32;
 
 class Construction {
 public:
     Construction(std::string_view cumul, const Colonnes& c)
         : c_(c), cle_titre_("0" + c.titre), index_(cumul.size() / octets_par_ligne),
-          derniere_(cle_titre_) {
-        rangs_.reserve(cumul.size() / octets_par_ligne);
-        en_ordre_.reserve(cumul.size() / octets_par_ligne);
+          rangs_(2 * cumul.size(), cumul.size() / octets_par_ligne), derniere_(cle_titre_) {
+        reserve_grand(en_ordre_, cumul.size() / octets_par_ligne);
         // The title is an entry like the others, number 0: a line whose field
         // 1 equals its key fills it, as any known key would.
         index_.ajoute_absente(cle_titre_);
-        rangs_.push_back(loge(cle_titre_));
+        rangs_.ajoute(cle_titre_);
         en_ordre_.push_back(1);
     }
     Construction(const Construction&) = delete;
@@ -88,17 +55,13 @@ public:
 private:
     void traite_ligne(std::string_view ligne);
     std::uint32_t nouvelle_date(std::string_view d, util::Champs& champs);
-    void place_valeurs(std::string_view rang, util::Champs& champs);
-    Rang loge(std::string_view rang);
+    void place(std::string_view rang, util::Champs& champs);
     std::vector<std::uint32_t> ordre(const std::vector<std::string_view>& cles) const;
 
     const Colonnes& c_;
     const std::string cle_titre_;
     IndexCles index_;
-    // The rows by entry number. They lie end to end in the store rather than
-    // in a string each: a string per row costs about twice the row itself.
-    Magasin magasin_;
-    std::vector<Rang> rangs_;
+    Rangs rangs_;
     std::string neuf_, travail_; // a new row, and a row as values change it
     // Whether each entry came after every key before it. Probes write their
     // dates in order, so nearly all do, and only the others need sorting.
@@ -147,14 +110,8 @@ void Construction::traite_ligne(std::string_view ligne) {
     const std::uint32_t n = r.numero;
     prevue_ = n + 1;
     if (num_intitules_ == std::array<int, 3>{}) return; // its values would go nowhere
-    Rang& rang = rangs_[n];
-    place_valeurs(rang.vue(), champs);
-    if (travail_.size() <= rang.place) {
-        std::memcpy(rang.debut, travail_.data(), travail_.size());
-        rang.longueur = static_cast<std::uint32_t>(travail_.size());
-    } else {
-        rang = loge(travail_); // its old room is lost, which the margin makes rare
-    }
+    place(rangs_[n], champs);
+    rangs_.remplace(n, travail_);
 }
 
 // The key is already in the index; makes its row. Gives its number.
@@ -163,8 +120,8 @@ std::uint32_t Construction::nouvelle_date(std::string_view d, util::Champs& cham
     if (en_ordre) derniere_ = d;
     en_ordre_.push_back(en_ordre ? 1 : 0);
     neuf_.assign(d).append(champs_vides);
-    place_valeurs(neuf_, champs);
-    rangs_.push_back(loge(travail_));
+    place(neuf_, champs);
+    rangs_.ajoute(travail_);
     ++nb_dates_;
     return static_cast<std::uint32_t>(rangs_.size() - 1);
 }
@@ -172,58 +129,16 @@ std::uint32_t Construction::nouvelle_date(std::string_view d, util::Champs& cham
 // Fields 2 to 4 of the line go under the three current headings, empty
 // values included, so that a later empty value clears a cell. The row comes
 // out in travail_.
-void Construction::place_valeurs(std::string_view rang, util::Champs& champs) {
+void Construction::place(std::string_view rang, util::Champs& champs) {
     std::array<std::string_view, 3> valeurs;
-    bool sans_sep = true;
-    int dernier = 0;
-    for (std::size_t i = 0; i < valeurs.size(); ++i) {
-        champs.suivant(valeurs[i]);
-        // A loop, not find(): values are a few bytes, shorter than a call.
-        for (const char c : valeurs[i])
-            sans_sep = sans_sep && c != sep_rang;
-        dernier = std::max(dernier, num_intitules_[i]);
-    }
-    if (dernier == 0) {
-        travail_.assign(rang);
-        return;
-    }
-    // Where each of the fields 1 to `dernier` of the row ends.
-    std::array<std::size_t, nb_colonnes + 1> fins{};
-    if (!sans_sep || trouve_separateurs(rang, dernier, fins) < dernier - 1) {
-        // A value holding "_" moves the fields after it: placed one at a
-        // time, each finds its field as the row then stands.
-        travail_.assign(rang);
-        for (std::size_t i = 0; i < valeurs.size(); ++i)
-            util::remplace_champ(valeurs[i], travail_, sep_rang, num_intitules_[i]);
-        return;
-    }
-    const std::size_t fin = rang.find(sep_rang, dernier == 1 ? 0 : fins[dernier - 1] + 1);
-    fins[dernier] = fin == std::string_view::npos ? rang.size() : fin;
-    // The fields change in one pass over the row, which gives the same row
-    // as placing the values one after another, the later winning.
-    std::array<const std::string_view*, nb_colonnes + 1> par_colonne{};
-    for (std::size_t i = 0; i < valeurs.size(); ++i)
-        if (num_intitules_[i] > 0) par_colonne[num_intitules_[i]] = &valeurs[i];
-    travail_.clear();
-    std::size_t lu = 0;
-    for (int c = 1; c <= dernier; ++c) {
-        if (!par_colonne[c]) continue;
-        const std::size_t debut = c == 1 ? 0 : fins[c - 1] + 1;
-        travail_.append(rang.substr(lu, debut - lu)).append(*par_colonne[c]);
-        lu = fins[c];
-    }
-    travail_.append(rang.substr(lu));
-}
-
-Rang Construction::loge(std::string_view rang) {
-    const std::size_t place = rang.size() + marge_rang;
-    char* p = magasin_.place(place);
-    std::memcpy(p, rang.data(), rang.size());
-    return {p, static_cast<std::uint32_t>(rang.size()), static_cast<std::uint32_t>(place)};
+    for (std::string_view& v : valeurs)
+        champs.suivant(v);
+    place_valeurs(rang, valeurs, num_intitules_, travail_);
 }
 
 std::vector<std::uint32_t> Construction::ordre(const std::vector<std::string_view>& cles) const {
     std::vector<std::uint32_t> suite, autres;
+    reserve_grand(suite, en_ordre_.size());
     for (std::uint32_t n = 1; n < en_ordre_.size(); ++n)
         (en_ordre_[n] ? suite : autres).push_back(n);
     const auto avant = [&cles](std::uint32_t a, std::uint32_t b) {
@@ -232,7 +147,7 @@ std::vector<std::uint32_t> Construction::ordre(const std::vector<std::string_vie
     std::sort(autres.begin(), autres.end(), avant);
     // Date keys begin with "2" and the title's with "0": the title comes first.
     std::vector<std::uint32_t> r;
-    r.reserve(en_ordre_.size());
+    reserve_grand(r, en_ordre_.size());
     r.push_back(0);
     std::merge(suite.begin(), suite.end(), autres.begin(), autres.end(), std::back_inserter(r),
                avant);
@@ -246,7 +161,7 @@ std::string texte_du_tableau(const Liste& lignes, char separateur_decimal) {
     for (const std::string_view l : lignes)
         taille += l.size() + texte::crlf.size();
     std::string t;
-    t.reserve(taille);
+    reserve_grand(t, taille);
     for (std::size_t k = 0; k < lignes.size(); ++k) {
         std::string_view l = lignes[k];
         if (k == 0)
@@ -266,24 +181,24 @@ Tableau Construction::termine(char separateur_decimal) {
     Tableau t;
     t.nb_dates = nb_dates_;
     {
-        const auto magasin = std::make_shared<Magasin>(std::move(magasin_));
         const std::vector<std::string_view> cles = std::move(index_).rend_cles();
         const std::vector<std::uint32_t> o = ordre(cles);
-        std::vector<std::string_view> vues_cles, vues_lignes;
-        vues_cles.reserve(o.size());
-        vues_lignes.reserve(o.size());
+        t.cles = Liste(rangs_.magasin());
+        t.lignes = Liste(rangs_.magasin());
+        t.cles.reserve(o.size());
+        t.lignes.reserve(o.size());
         for (const std::uint32_t n : o) {
-            const std::string_view rang = rangs_[n].vue();
+            const Rangs::Rang& r = rangs_.rang(n);
             // A key nearly always begins its row, and is shown from there
             // rather than copied.
-            vues_cles.push_back(rang.starts_with(cles[n]) ? rang.substr(0, cles[n].size())
-                                                          : magasin->copie(cles[n]));
-            vues_lignes.push_back(rang);
+            t.cles.ajoute(rangs_[n].starts_with(cles[n]) ? r.debut
+                                                         : rangs_.magasin()->copie(cles[n]),
+                          cles[n].size());
+            t.lignes.ajoute(r.debut, r.longueur);
         }
-        std::vector<Rang>().swap(rangs_);
-        t.cles = Liste(magasin, std::move(vues_cles));
-        t.lignes = Liste(magasin, std::move(vues_lignes));
-    } // the order and the keys' views go before the table text comes
+        rangs_.libere();
+        rangs_.magasin()->ajuste();
+    } // the order and the keys go before the table text comes
     t.texte = texte_du_tableau(t.lignes, separateur_decimal);
     return t;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -226,6 +227,22 @@ TEST(Tableau, CasParticuliers) {
     }
 }
 
+// The title entry is in the map like the dates: a line whose field 1 equals
+// its key, letter case aside, is a known key and fills the title row.
+TEST(Tableau, LigneSurLaCleDuTitre) {
+    std::string cle = "0" + titre;
+    std::transform(cle.begin(), cle.end(), cle.begin(), [](char c) { return c == 'D' ? 'd' : c; });
+    const Tableau t =
+        construit_tableau(en_tete + cle + "\tX\r\n2021-01-01\t1\r\n", scan_applique(), '.');
+    EXPECT_EQ(t.nb_dates, 1);
+    ASSERT_EQ(t.lignes.size(), 2u);
+    EXPECT_EQ(t.cles[0], "0" + titre);
+    // The line's missing fields 3 and 4 are empty values: they clear two headings.
+    EXPECT_EQ(t.lignes[0],
+              "0Timestamp_X___TOCeq_UV254f_UV254t_Temperature_Voltage_Device Rotation_Device Tilt");
+    EXPECT_TRUE(t.texte.starts_with("Timestamp\tX\t\t\tTOCeq\t"));
+}
+
 // Enough dates, coming out of order, that the key index grows many times and
 // the final order has to merge late dates among the others.
 TEST(Tableau, BeaucoupDeDatesDansLeDesordre) {
@@ -253,21 +270,46 @@ TEST(Tableau, BeaucoupDeDatesDansLeDesordre) {
     }
 }
 
+// Each block is copied twice, under two sets of headings: every row grows
+// when its second block comes, and the rows of the next block take the
+// places the grown rows left.
+TEST(Tableau, BlocsCopiesDeuxFois) {
+    std::string cumul;
+    const auto date = [](int k) { return "2021-01-01 " + std::to_string(10000 + k); };
+    for (int bloc = 0; bloc < 30; ++bloc)
+        for (const char* en_tete_bloc : {"Timestamp\tTurbidity\tDOCeq\tNO3eq\r\n",
+                                         "Timestamp\tTemperature\tVoltage\tDevice Tilt\r\n"}) {
+            cumul += en_tete_bloc;
+            for (int k = bloc * 100; k < bloc * 100 + 100; ++k) {
+                const std::string v = std::to_string(k * 37 % 10007);
+                cumul += date(k) + "\t" + v + "\t" + v + "\t" + v + "\r\n";
+            }
+        }
+    const Tableau t = construit_tableau(cumul, scan_applique(), '.');
+    ASSERT_EQ(t.nb_dates, 3000);
+    for (int k = 0; k < 3000; ++k) {
+        const std::string v = std::to_string(k * 37 % 10007);
+        ASSERT_EQ(t.lignes[k + 1],
+                  date(k) + "_" + v + "_" + v + "_" + v + "____" + v + "_" + v + "__" + v);
+    }
+}
+
+// The store grows many times over while the texts go in; the list still
+// finds them, and a copy keeps them after the original is gone.
 TEST(Liste, LesCopiesPartagentLesTextes) {
     std::vector<std::string> textes;
     for (int i = 0; i < 3000; ++i)
         textes.push_back(std::string(i % 997, static_cast<char>('a' + i % 26)));
+    // One text too long for the packed places.
+    textes.push_back(std::string((std::size_t{1} << 24) + 5, 'z'));
     std::optional<Liste> a;
     {
-        auto magasin = std::make_shared<Magasin>();
-        std::vector<std::string_view> vues;
+        const auto magasin = std::make_shared<Magasin>(16);
+        a.emplace(magasin);
         for (const std::string& t : textes)
-            vues.push_back(magasin->copie(t));
-        a.emplace(magasin, std::move(vues));
+            a->ajoute(magasin->copie(t), t.size());
     }
     const Liste copie = *a;
-    const Liste deplacee = std::move(*a);
     a.reset();
-    EXPECT_EQ(copie, deplacee);
     EXPECT_TRUE(std::equal(copie.begin(), copie.end(), textes.begin(), textes.end()));
 }
