@@ -1,32 +1,13 @@
-#include "bureau_script.h"
-#include "dossier_temp.h"
-#include "noyau.h"
-#include "vue_memoire.h"
+#include "noyau_en_dossier.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
 
 using core::Boite;
 
 namespace {
 
-class Commandes : public ::testing::Test {
+class Commandes : public NoyauEnDossier {
 protected:
-    DossierTemp d;
-    BureauScript b;
-    VueMemoire v;
-    core::Noyau n{b, v};
-
-    void SetUp() override {
-        n.dossier_choisi = d.chemin();
-        n.derive_chemins_cumul("pp_cumul.txt");
-        n.derive_chemin_tableau("pp_tableau.txt");
-        n.applique_specif(core::specif_scan);
-    }
-    void copie(const std::string& t) {
-        b.presse_papier = t;
-        n.tick();
-    }
     void execute(void (core::Noyau::*commande)()) {
         n.execute([&] { (n.*commande)(); });
     }

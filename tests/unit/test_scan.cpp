@@ -1,6 +1,8 @@
 #include "colonnes.h"
 #include "tableau.h"
 
+#include "exemple_scan.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,14 +75,7 @@ TEST(Colonnes, NumColonne) {
 }
 
 TEST(Tableau, ExempleDeCampagne) {
-    const std::string cumul = "Campagne de mesures\r\n"
-                              "Timestamp\tTurbidity\tDOCeq\tNO3eq\r\n"
-                              "2021-03-04 10:00:00\t1.52\t3.10\t12.4\r\n"
-                              "2021-03-04 10:15:00\t1.61\t3.05\t12.6\r\n"
-                              "\r\n"
-                              "Timestamp\tTemperature\tVoltage\tDevice Tilt\r\n"
-                              "2021-03-04 10:15:00\t11.8\t12.9\t0.4\r\n"
-                              "2021-03-04 10:30:00\t11.9\t12.8\t0.5";
+    const std::string& cumul = cumul_campagne;
     const Entrees attendues = {
         {"0" + titre, "0" + titre},
         {"2021-03-04 10:00:00", "2021-03-04 10:00:00_1.52_3.10_12.4_______"},

@@ -1,45 +1,21 @@
-#include "bureau_script.h"
-#include "dossier_temp.h"
-#include "noyau.h"
-#include "vue_memoire.h"
+#include "exemple_scan.h"
+#include "noyau_en_dossier.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
 
 using core::Boite;
 
 namespace {
 
-const std::string cumul_exemple = "Campagne de mesures\r\n"
-                                  "Timestamp\tTurbidity\tDOCeq\tNO3eq\r\n"
-                                  "2021-03-04 10:00:00\t1.52\t3.10\t12.4\r\n"
-                                  "2021-03-04 10:15:00\t1.61\t3.05\t12.6\r\n"
-                                  "\r\n"
-                                  "Timestamp\tTemperature\tVoltage\tDevice Tilt\r\n"
-                                  "2021-03-04 10:15:00\t11.8\t12.9\t0.4\r\n"
-                                  "2021-03-04 10:30:00\t11.9\t12.8\t0.5\r\n";
-
 const std::string titre_tab = "Timestamp\tTurbidity\tDOCeq\tNO3eq\tTOCeq\tUV254f\tUV254t\t"
                               "Temperature\tVoltage\tDevice Rotation\tDevice Tilt\r\n";
 
-class TraiteScan : public ::testing::Test {
-protected:
-    DossierTemp d;
-    BureauScript b;
-    VueMemoire v;
-    core::Noyau n{b, v};
+using TraiteScan = NoyauEnDossier;
 
-    void SetUp() override {
-        n.dossier_choisi = d.chemin();
-        n.derive_chemins_cumul("pp_cumul.txt");
-        n.derive_chemin_tableau("pp_tableau.txt");
-        n.applique_specif(core::specif_scan);
-    }
-};
 
 TEST_F(TraiteScan, ExempleCompletAvecVirguleDecimale) {
     b.separateur = ',';
-    v[Boite::cumul] = cumul_exemple;
+    v[Boite::cumul] = cumul_campagne;
     n.traite_scan();
     const std::string attendu = titre_tab +
                                 "2021-03-04 10:00:00\t1,52\t3,10\t12,4\t\t\t\t\t\t\t\r\n"
@@ -55,7 +31,7 @@ TEST_F(TraiteScan, ExempleCompletAvecVirguleDecimale) {
 
 TEST_F(TraiteScan, CheminDeTableauVideNeTouchePasARien) {
     n.fichier_tableau.clear();
-    v[Boite::cumul] = cumul_exemple;
+    v[Boite::cumul] = cumul_campagne;
     v[Boite::tableau] = "ancien";
     v.cles = {"x"};
     n.nb_dates = 7;
@@ -69,7 +45,7 @@ TEST_F(TraiteScan, CheminDeTableauVideNeTouchePasARien) {
 
 TEST_F(TraiteScan, TableauImpossibleAEcrireGardeLaTableEnAffichage) {
     QDir().mkpath(QString::fromStdString(d.fichier("pp_tableau.txt")));
-    v[Boite::cumul] = cumul_exemple;
+    v[Boite::cumul] = cumul_campagne;
     EXPECT_FALSE(n.execute([&] { n.traite_scan(); }));
     ASSERT_EQ(b.erreurs.size(), 1u);
     EXPECT_EQ(b.erreurs[0], "Impossible de créer le fichier " + d.fichier("pp_tableau.txt") + ".");

@@ -1,32 +1,14 @@
-#include "bureau_script.h"
-#include "dossier_temp.h"
-#include "noyau.h"
-#include "vue_memoire.h"
+#include "noyau_en_dossier.h"
 
 #include <QDir>
-#include <gtest/gtest.h>
 
 using core::Boite;
 
 namespace {
 
-class Veilleur : public ::testing::Test {
+class Veilleur : public NoyauEnDossier {
 protected:
-    DossierTemp d;
-    BureauScript b;
-    VueMemoire v;
-    core::Noyau n{b, v};
-
-    void SetUp() override {
-        n.dossier_choisi = d.chemin();
-        n.derive_chemins_cumul("pp_cumul.txt");
-        n.derive_chemin_tableau("pp_tableau.txt");
-        n.specificite = core::specif_aucune;
-    }
-    void copie(const std::string& t) {
-        b.presse_papier = t;
-        n.tick();
-    }
+    Veilleur() : NoyauEnDossier(core::specif_aucune) {}
     std::string cumul() const { return d.lit("pp_cumul.txt"); }
     std::string anc_pp() const { return d.lit("pp_cumul_tmp.txt"); }
     void cree_dossier(const std::string& nom) const {
