@@ -21,6 +21,14 @@
 #include <QTimer>
 #include <QToolButton>
 
+namespace {
+// A label sizes itself to its text.
+void ecrit(QLabel* l, const std::string& texte) {
+    l->setText(en_qt(texte));
+    l->adjustSize();
+}
+} // namespace
+
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glanette"));
@@ -89,6 +97,7 @@ void TForm1::ajuste_cadre() {
     if (cadre.isEmpty()) return;
     cadre_ajuste_ = true;
     resize(QSize(1188, 708) - cadre);
+    centre();
 }
 
 void TForm1::place_bas() {
@@ -116,12 +125,9 @@ void TForm1::centre() {
 }
 
 void TForm1::affiche_chemins() {
-    Label1->setText(en_qt(noyau_->dossier_choisi));
-    Label1->adjustSize();
-    Label11->setText(en_qt(noyau_->fichier_cumul));
-    Label11->adjustSize();
-    Label19->setText(en_qt(util::raccourcit(noyau_->fichier_tableau, 39)));
-    Label19->adjustSize();
+    ecrit(Label1, noyau_->dossier_choisi);
+    ecrit(Label11, noyau_->fichier_cumul);
+    ecrit(Label19, util::raccourcit(noyau_->fichier_tableau, 39));
 }
 
 void TForm1::Timer1Timer() {
@@ -167,9 +173,7 @@ void TForm1::Edit_nom_tableauChange() {
 }
 
 void TForm1::SpeedButton1Click() {
-    if (!noyau_->choisit_dossier()) return;
-    Label1->setText(en_qt(noyau_->dossier_choisi));
-    Label1->adjustSize();
+    if (noyau_->choisit_dossier()) ecrit(Label1, noyau_->dossier_choisi);
 }
 
 int TForm1::specif_index() const {
@@ -230,9 +234,7 @@ void TForm1::affiche_compteurs() {
         {Label5, &t.Label5},   {Label6, &t.Label6},   {Label7, &t.Label7},   {Label8, &t.Label8},
         {Label2, &t.Label2},   {Label12, &t.Label12}, {Label13, &t.Label13}, {Label15, &t.Label15},
         {Label16, &t.Label16}, {Label20, &t.Label20}};
-    for (const auto& [label, texte] : labels) {
-        label->setText(en_qt(*texte));
-        label->adjustSize();
-    }
+    for (const auto& [label, texte] : labels)
+        ecrit(label, *texte);
     setWindowTitle(en_qt(t.titre_fenetre));
 }
