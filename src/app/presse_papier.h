@@ -1,0 +1,60 @@
+// One route to the desktop's clipboard. Nothing here blocks the window's
+// thread: a read is asked for, and its result comes back later as a signal
+// delivered on the thread that owns the object (the window's).
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+// What one read found.
+struct Lecture {
+    // The text in the program's 8-bit encoding (UTF-8 on Linux), line breaks
+    // as the owner gave them; empty when the clipboard holds no text (a
+    // picture, files, nothing at all).
+    std::string texte;
+    // A password manager marked the contents as secret; the text is left
+    // empty and must never be taken.
+    bool secret = false;
+};
+Q_DECLARE_METATYPE(Lecture)
+
+class PressePapier : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // True when changement() comes at every change of the clipboard, so that
+    // a clipboard with no change since the last read needs no new read.
+    virtual bool signale_changements() const = 0;
+
+    // Starts a read; lu() or illisible() follows, once. A call while a read
+    // runs adds nothing: the running read answers.
+    virtual void demande_lecture() = 0;
+
+    // Puts a text (the program's bytes, line breaks already the platform's)
+    // on the clipboard, or empties it. False when the clipboard cannot be
+    // taken now.
+    virtual bool met_texte(const std::string& texte) = 0;
+    virtual bool vide() = 0;
+
+    // True while the clipboard still holds what this program put there last.
+    virtual bool possede() const = 0;
+
+signals:
+    // The clipboard's owner or contents changed.
+    void changement();
+    void lu(Lecture lecture);
+    // The read gave up: the owner did not answer within the time limit, or
+    // the clipboard cannot be read now. Never an empty text.
+    void illisible();
+};
+
+// The route for this session: Wayland's data-control protocol where the
+// compositor offers it, a reader of our own on X11, Qt's clipboard elsewhere.
+std::unique_ptr<PressePapier> cree_presse_papier(QObject* parent = nullptr);
+
+// Each route gives nothing where it cannot work in this session.
+std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject* parent);
+std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject* parent);
+std::unique_ptr<PressePapier> cree_presse_papier_qt(QObject* parent);
