@@ -14,6 +14,8 @@ public:
 
     const std::string& texte();
     void set_texte(std::string t);
+    // True when the user typed into the box since the program last set it.
+    bool modifie() const { return modifie_; }
 
 private:
     std::string octets_;

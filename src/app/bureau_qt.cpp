@@ -1,6 +1,7 @@
 #include "bureau_qt.h"
 
 #include "erreur.h"
+#include "texte.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,11 +22,72 @@ std::string en_octets(const QString& s) {
     return std::string(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
+BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
+                   std::unique_ptr<PressePapier> route)
+    : fenetre_(fenetre), dialogue_(dialogue_enregistrement),
+      route_(route ? std::move(route) : cree_presse_papier()) {
+    // A burst of changes within a few tens of milliseconds is one change.
+    repos_.setSingleShot(true);
+    repos_.setInterval(30);
+    connect(&repos_, &QTimer::timeout, this, &BureauQt::lit_si_besoin);
+    connect(route_.get(), &PressePapier::changement, this, [this] {
+        change_ = true;
+        if (!repos_.isActive()) repos_.start();
+    });
+    connect(route_.get(), &PressePapier::lu, this, &BureauQt::recoit);
+    connect(route_.get(), &PressePapier::illisible, this, [this] {
+        en_lecture_ = false;
+        // A change notified meanwhile is read in its turn.
+        if (change_ && !repos_.isActive()) repos_.start();
+    });
+}
+
+void BureauQt::lit_si_besoin() {
+    if (en_lecture_ || !change_) return;
+    change_ = false;
+    en_lecture_ = true;
+    route_->demande_lecture();
+}
+
+void BureauQt::recoit(Lecture l) {
+    en_lecture_ = false;
+    lectures_.push_back(std::move(l));
+    if (!dans_avant_top_) emit top_demande();
+    if (change_ && !repos_.isActive()) repos_.start();
+}
+
+bool BureauQt::avant_top() {
+    // Without change notifications, every tick reads the clipboard.
+    if (!route_->signale_changements()) change_ = true;
+    if (lectures_.empty() && change_) {
+        repos_.stop();
+        dans_avant_top_ = true;
+        lit_si_besoin();
+        dans_avant_top_ = false;
+    }
+    return !lectures_.empty() || !en_lecture_;
+}
+
 std::optional<std::string> BureauQt::lit_presse_papier() {
-    const QMimeData* donnees = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
-    if (!donnees) return std::nullopt;
-    if (!donnees->hasText()) return std::string();
-    return en_octets(donnees->text());
+    if (!lectures_.empty()) {
+        Lecture l = std::move(lectures_.front());
+        lectures_.pop_front();
+        secret_ = l.secret;
+        if (secret_) {
+            dernier_.reset();
+            return std::nullopt; // never taken, not even as an empty text
+        }
+        // Our own text comes back as we put it, whatever its bytes.
+        if (route_->possede() || (relu_ && l.texte == *relu_)) l.texte = mis_;
+        dernier_ = std::move(l.texte);
+        return dernier_;
+    }
+    if (secret_ || en_lecture_ || change_ || !dernier_) return std::nullopt;
+    return dernier_;
+}
+
+bool BureauQt::presse_papier_inchange() {
+    return lectures_.empty() && !en_lecture_ && !change_ && (dernier_ || secret_);
 }
 
 void BureauQt::met_presse_papier(const std::string& texte) {
@@ -34,11 +96,20 @@ void BureauQt::met_presse_papier(const std::string& texte) {
     // Other programs on Linux expect LF line breaks.
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 #endif
-    QGuiApplication::clipboard()->setText(s, QClipboard::Clipboard);
+    const std::string octets = en_octets(s);
+    if (!route_->met_texte(octets)) throw core::Erreur(core::message_presse_papier);
+    mis_ = texte;
+    relu_.reset();
+    // Read back, the text has CR LF again; only a text that the system's
+    // encoding cannot hold comes back with other bytes.
+    if (std::string r = texte::normalise_sauts(octets); r != texte::normalise_sauts(texte))
+        relu_ = std::move(r);
 }
 
 void BureauQt::vide_presse_papier() {
-    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    if (!route_->vide()) throw core::Erreur(core::message_presse_papier);
+    mis_.clear();
+    relu_.reset();
 }
 
 void BureauQt::bip() {

@@ -2,18 +2,35 @@
 #pragma once
 
 #include "bureau.h"
+#include "presse_papier.h"
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
+#include <deque>
+#include <memory>
 
 class QWidget;
 class QFileDialog;
 
-class BureauQt : public core::Bureau {
+// The clipboard side: reads come from the session's route without ever
+// blocking the window. A change notified by the route is read after a short
+// settle, and each text read is handed to the watcher by its own tick, so
+// copies in quick succession are each taken. While nothing has changed, the
+// clipboard is not read at all.
+class BureauQt : public QObject, public core::Bureau {
+    Q_OBJECT
 public:
-    BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement)
-        : fenetre_(fenetre), dialogue_(dialogue_enregistrement) {}
+    BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
+             std::unique_ptr<PressePapier> route = nullptr);
+
+    // At the timer's tick: true when the watcher's tick can run now; false
+    // when a read was asked for, whose answer brings the tick.
+    bool avant_top();
+    std::size_t lectures_en_attente() const { return lectures_.size(); }
 
     std::optional<std::string> lit_presse_papier() override;
+    bool presse_papier_inchange() override;
     void met_presse_papier(const std::string& texte) override;
     void vide_presse_papier() override;
     void bip() override;
@@ -25,9 +42,29 @@ public:
     char separateur_decimal() override;
     core::DateHeure maintenant() override;
 
+signals:
+    // A text was read: the watcher's tick should run now.
+    void top_demande();
+
 private:
+    void lit_si_besoin();
+    void recoit(Lecture l);
+
     QWidget* fenetre_;
     QFileDialog* dialogue_; // keeps its title from one use to the next
+    std::unique_ptr<PressePapier> route_;
+    QTimer repos_;            // the settle after a change notification
+    bool change_ = true;      // a change not read yet (nothing is known at start)
+    bool en_lecture_ = false; // a read is on its way
+    bool dans_avant_top_ = false;
+    std::deque<Lecture> lectures_;       // texts read, not yet given to the watcher
+    std::optional<std::string> dernier_; // the last text given
+    bool secret_ = false;                // the clipboard holds a secret
+    // What the program put on the clipboard, and how it reads back: a text
+    // that is not valid in the system's encoding comes back changed, and
+    // must still count as the same text.
+    std::string mis_;
+    std::optional<std::string> relu_;
 };
 
 QString en_qt(const std::string& t);

@@ -35,8 +35,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     chemin_executable =
         en_octets(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     construit_controles();
-    bureau_ = std::make_unique<BureauQt>(this, SaveDialog1);
+    auto bureau = std::make_unique<BureauQt>(this, SaveDialog1);
+    bureau_qt_ = bureau.get();
+    bureau_ = std::move(bureau);
     noyau_ = std::make_unique<core::Noyau>(*bureau_, *this);
+    // Each text read gets its own tick, as soon as it is read.
+    connect(bureau_qt_, &BureauQt::top_demande, this, &TForm1::top_lu);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -49,6 +53,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::remplace_bureau(std::unique_ptr<core::Bureau> b) {
     noyau_->set_bureau(*b);
+    bureau_qt_ = dynamic_cast<BureauQt*>(b.get());
     bureau_ = std::move(b);
 }
 
@@ -131,7 +136,18 @@ void TForm1::affiche_chemins() {
 }
 
 void TForm1::Timer1Timer() {
+    if (bureau_qt_ && !bureau_qt_->avant_top()) return; // the read brings the tick
+    top_lu();
+}
+
+void TForm1::top_lu() {
+    const std::size_t avant = bureau_qt_ ? bureau_qt_->lectures_en_attente() : 0;
     noyau_->tick();
+    // Texts read while a box held the ticks back are taken one per tick, in
+    // the order they came.
+    if (bureau_qt_ && bureau_qt_->lectures_en_attente() > 0 &&
+        bureau_qt_->lectures_en_attente() < avant)
+        QTimer::singleShot(0, this, &TForm1::top_lu);
 }
 
 void TForm1::ButtonEffacerToutClick() {
@@ -214,6 +230,14 @@ const std::string& TForm1::texte(core::Boite b) {
 
 void TForm1::set_texte(core::Boite b, std::string t) {
     boite(b)->set_texte(std::move(t));
+}
+
+void TForm1::ajoute_texte(core::Boite b, std::string_view fin) {
+    boite(b)->set_texte(boite(b)->texte() + std::string(fin));
+}
+
+bool TForm1::edite(core::Boite b) {
+    return boite(b)->modifie();
 }
 
 void TForm1::remplit_listes(scan::Liste cles, scan::Liste lignes) {

@@ -85,6 +85,8 @@ public:
     // core::Vue
     const std::string& texte(core::Boite b) override;
     void set_texte(core::Boite b, std::string t) override;
+    void ajoute_texte(core::Boite b, std::string_view fin) override;
+    bool edite(core::Boite b) override;
     void remplit_listes(scan::Liste cles, scan::Liste lignes) override;
     void vide_listes() override;
     void affiche_compteurs() override;
@@ -136,7 +138,10 @@ private:
 
     QButtonGroup* groupe_specif_ = nullptr;
     ModeleListe *dates_ = nullptr, *lignes_ = nullptr;
+    void top_lu();
+
     std::unique_ptr<core::Bureau> bureau_;
+    BureauQt* bureau_qt_ = nullptr; // the real desktop, unless a test gave another
     std::unique_ptr<core::Noyau> noyau_;
     bool cadre_ajuste_ = false;
 };

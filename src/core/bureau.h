@@ -27,6 +27,9 @@ public:
     // The clipboard's text as it stands (empty when it holds no text), or
     // nothing when the clipboard cannot be read at this moment.
     virtual std::optional<std::string> lit_presse_papier() = 0;
+    // True when the desktop knows that the clipboard has not changed since
+    // the last text lit_presse_papier() gave; false when it cannot tell.
+    virtual bool presse_papier_inchange() { return false; }
     // Both throw Erreur(message_presse_papier) when the clipboard is held.
     virtual void met_presse_papier(const std::string& texte) = 0;
     virtual void vide_presse_papier() = 0;

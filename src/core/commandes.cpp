@@ -15,6 +15,12 @@ void Noyau::efface_tout() {
                                ? " Voulez-vous effacer, le presse-papier et le cumul ?"
                                : "";
     if (!bureau_->confirmation(question)) return;
+    // Texts still owed to the files are cleared with everything else.
+    cumul_en_attente_ = false;
+    anc_pp_en_attente_.reset();
+    tableau_en_attente_ = false;
+    cumul_connu_.reset();
+    anc_pp_connu_.reset();
     vue_.set_texte(Boite::cumul, {});
     ecrire_fichier(fichier_cumul, "");
     if (fichier_existe(fichier_cumul)) vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
@@ -33,6 +39,7 @@ void Noyau::efface_tout() {
 void Noyau::efface_1_et_pp() {
     // The snapshot file stays: the next tick reads the last text back.
     vue_.set_texte(Boite::anc_pp, {});
+    anc_pp_connu_.reset();
     bureau_->vide_presse_papier();
     vue_.affiche_compteurs();
 }
@@ -44,7 +51,11 @@ void Noyau::met_cumul_au_presse_papier() {
 void Noyau::termine_copie_cumul() {
     // The snapshot file takes the text now on the clipboard, before the
     // notice opens, so that no tick takes the cumul into itself.
-    ecrire_fichier(fichier_anc_pp, vue_.texte(Boite::cumul));
+    // Until the file holds it, the watcher compares the clipboard with it in
+    // memory: a failed write must not make the cumul taken into itself.
+    anc_pp_en_attente_ = vue_.texte(Boite::cumul);
+    ecrit_en_attente();
+    anc_pp_connu_.reset(); // the box keeps its text: the file is read next
     vue_.affiche_compteurs();
     bureau_->notice("Le cumul a été copié dans le preese-papier ...");
 }

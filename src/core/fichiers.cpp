@@ -3,9 +3,15 @@
 #include "erreur.h"
 #include "texte.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace core {
 
@@ -26,6 +32,24 @@ bool dossier_existe(const std::string& chemin) {
     return QFileInfo(nom_qt(chemin)).isDir();
 }
 
+std::optional<EtatFichier> etat_fichier(const std::string& chemin) {
+    if (chemin.empty()) return std::nullopt;
+#ifndef _WIN32
+    // The paths are the system's own bytes here; stat gives nanoseconds.
+    struct stat s {};
+    if (::stat(chemin.c_str(), &s) != 0 || S_ISDIR(s.st_mode)) return std::nullopt;
+    return EtatFichier{static_cast<std::int64_t>(s.st_size),
+                       static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 +
+                           s.st_mtim.tv_nsec};
+#else
+    const QFileInfo info(nom_qt(chemin));
+    if (!info.exists() || info.isDir()) return std::nullopt;
+    return EtatFichier{info.size(),
+                       info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() *
+                           1000000};
+#endif
+}
+
 std::string lire_fichier(const std::string& chemin) {
     QFile f(nom_qt(chemin));
     if (chemin.empty() || !f.open(QIODevice::ReadOnly)) throw Erreur(message_ouvrir(chemin));
@@ -34,11 +58,24 @@ std::string lire_fichier(const std::string& chemin) {
     return texte::normalise_sauts(std::string_view(octets.constData(), octets.size()));
 }
 
+std::string lire_fin(const std::string& chemin, std::size_t n) {
+    QFile f(nom_qt(chemin));
+    if (chemin.empty() || !f.open(QIODevice::ReadOnly)) return {};
+    const qint64 taille = f.size();
+    const qint64 debut = std::max<qint64>(0, taille - static_cast<qint64>(n));
+    if (!f.seek(debut)) return {};
+    const QByteArray octets = f.read(taille - debut);
+    return std::string(octets.constData(), static_cast<std::size_t>(octets.size()));
+}
+
 void ecrire_fichier(const std::string& chemin, std::string_view texte) {
     QSaveFile f(nom_qt(chemin));
-    if (chemin.empty() || !f.open(QIODevice::WriteOnly)) throw Erreur(message_creer(chemin));
-    // commit() can report success after a short write on a full disk, so
-    // every write is checked before the rename.
+    f.setDirectWriteFallback(true);
+    // Unbuffered: a buffered write only fills Qt's buffer, the real write
+    // happens inside commit(), and a full disk was seen there renaming a cut
+    // file over the old one. Each write reaches the system and is checked.
+    if (chemin.empty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Erreur(message_creer(chemin));
     qint64 ecrit = 0;
     while (ecrit < static_cast<qint64>(texte.size())) {
         const qint64 n = f.write(texte.data() + ecrit, static_cast<qint64>(texte.size()) - ecrit);

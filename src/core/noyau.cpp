@@ -13,7 +13,11 @@ void Noyau::montre_erreur(const std::string& message) {
 void Noyau::derive_chemins_cumul(const std::string& nom_cumul) {
     fichier_cumul = joint(dossier_choisi, nom_cumul);
     fichier_anc_pp = chemin_anc_pp(fichier_cumul);
+    // Texts waiting for the old snapshot file are the new one's concern no
+    // more; texts waiting for a cumul file go to the new one.
     anc_pp_en_attente_.reset();
+    cumul_connu_.reset();
+    anc_pp_connu_.reset();
 }
 
 void Noyau::derive_chemin_tableau(const std::string& nom_tableau) {
@@ -30,8 +34,14 @@ bool Noyau::choisit_dossier() {
 void Noyau::charge_fichiers() {
     vue_.set_texte(Boite::pp, {});
     vue_.set_texte(Boite::anc_pp, {});
-    if (fichier_existe(fichier_anc_pp)) vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
-    if (fichier_existe(fichier_cumul)) vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+    if (const auto etat = etat_fichier(fichier_anc_pp)) {
+        vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
+        anc_pp_connu_ = etat;
+    }
+    if (const auto etat = etat_fichier(fichier_cumul)) {
+        vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+        cumul_connu_ = etat;
+    }
     if (fichier_existe(fichier_tableau))
         vue_.set_texte(Boite::tableau, lire_fichier(fichier_tableau));
 }
@@ -55,8 +65,11 @@ void Noyau::traite_scan() {
     nb_dates = t.nb_dates;
     vue_.remplit_listes(std::move(t.cles), std::move(t.lignes));
     vue_.set_texte(Boite::tableau, std::move(t.texte));
-    // The lists and the box hold the new table even when the file fails.
+    // The lists and the box hold the new table even when the file fails;
+    // the watcher writes it again with the next write that succeeds.
+    tableau_en_attente_ = true;
     ecrire_fichier(fichier_tableau, vue_.texte(Boite::tableau));
+    tableau_en_attente_ = false;
     vue_.affiche_compteurs();
 }
 

@@ -6,6 +6,7 @@
 #include "bureau.h"
 #include "colonnes.h"
 #include "erreur.h"
+#include "fichiers.h"
 #include "vue.h"
 
 #include <optional>
@@ -89,7 +90,25 @@ public:
     void montre_erreur(const std::string& message);
 
 private:
-    void accumule(std::string courant);
+    void accumule(const std::string& courant);
+    // Writes what the files still lack: the cumul first, then the snapshot,
+    // so that a text is never marked as taken before it is kept.
+    void ecrit_en_attente();
+    // The snapshot as the watcher compares it: the text still waiting for its
+    // file, else the file's (read again only when it changed).
+    std::string instantane();
+    // A kill between the cumul's write and the snapshot's leaves the cumul
+    // file newer than the snapshot file and ending with the text taken.
+    bool tick_interrompu(const std::string& courant);
+    // Runs one step of a tick; its failure is kept to be shown at the end of
+    // the tick, and the steps after it still run.
+    template <class F> void tente(F&& etape) {
+        try {
+            etape();
+        } catch (const Erreur& e) {
+            if (!erreur_tick_) erreur_tick_ = e.what();
+        }
+    }
 
     Bureau* bureau_;
     Vue& vue_;
@@ -97,9 +116,16 @@ private:
     // and a failure that repeats at each retry is shown once.
     bool boite_erreur_veilleur_ = false;
     std::string erreur_veilleur_;
-    // The text whose accumulation is in the cumul file but not yet in the
-    // snapshot file.
+    std::optional<std::string> erreur_tick_;
+    // Texts taken but not yet in their files: the cumul box holds texts that
+    // the cumul file lacks; the snapshot file lacks the last text taken. They
+    // go out with the next write that succeeds, and until then the files are
+    // not read back over them.
+    bool cumul_en_attente_ = false;
     std::optional<std::string> anc_pp_en_attente_;
+    bool tableau_en_attente_ = false;
+    // The files as the boxes last matched them: unchanged, they are not read.
+    std::optional<EtatFichier> cumul_connu_, anc_pp_connu_;
 };
 
 } // namespace core

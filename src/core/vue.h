@@ -5,6 +5,7 @@
 #include "liste.h"
 
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -16,6 +17,11 @@ public:
 
     virtual const std::string& texte(Boite b) = 0;
     virtual void set_texte(Boite b, std::string texte) = 0;
+    // Adds text at the end of a box: costs the added text, not the box's.
+    virtual void ajoute_texte(Boite b, std::string_view fin) = 0;
+    // True when the user has typed into the box since the program last set
+    // or extended its text.
+    virtual bool edite(Boite b) = 0;
 
     // The date list and the row list, in the table's order.
     virtual void remplit_listes(scan::Liste cles, scan::Liste lignes) = 0;

@@ -140,11 +140,14 @@ TEST_F(Veilleur, EcritureDuCumulEnEchecEstRepriseSansPerte) {
     copie("B");
     copie("B");
     copie("B");
-    // One box for the lasting failure, and the text not marked as taken.
+    // One box for the lasting failure; the text is taken once, held in the
+    // box, and not marked as taken in the snapshot file.
     ASSERT_EQ(b.erreurs.size(), 1u);
     EXPECT_EQ(b.erreurs[0], "Impossible de créer le fichier " + d.fichier("bloque.txt") + ".");
     EXPECT_EQ(d.lit("bloque_tmp.txt"), "<absent>");
-    EXPECT_EQ(n.nb_cumuls, 1);
+    EXPECT_EQ(v.boites[2], "A\r\nB");
+    EXPECT_EQ(n.nb_cumuls, 2);
+    EXPECT_EQ(b.bips, 2);
 
     supprime_dossier("bloque.txt");
     n.tick();
@@ -166,7 +169,7 @@ TEST_F(Veilleur, EcritureDeLInstantaneEnEchecNeDoublePasLeCumul) {
     copie("A");
     EXPECT_EQ(cumul(), "A");
     EXPECT_EQ(b.erreurs.size(), 1u);
-    EXPECT_EQ(n.nb_cumuls, 0);
+    EXPECT_EQ(n.nb_cumuls, 1);
 
     supprime_dossier("pp_cumul_tmp.txt");
     n.tick();
