@@ -78,7 +78,8 @@ std::optional<std::string> BureauQt::lit_presse_papier() {
             return std::nullopt; // never taken, not even as an empty text
         }
         // Our own text comes back as we put it, whatever its bytes.
-        if (route_->possede() || (relu_ && l.texte == *relu_)) l.texte = mis_;
+        if (route_->possede() || (relu_ && texte::normalise_sauts(l.texte) == *relu_))
+            l.texte = mis_;
         dernier_ = std::move(l.texte);
         return dernier_;
     }

@@ -58,4 +58,31 @@ TEST_F(PressePapier, CopierLeCumulPuisLeTableau) {
     EXPECT_EQ(f.noyau().nb_dates, 2);
 }
 
+TEST(PressePapierOctets, CopierUnCumulAuxOctetsNonUtf8NeLeReprendPas) {
+    DossierTemp d;
+    const std::string cumul = "caf\xe9\r\nligne2";
+    d.ecrit("pp_cumul.txt", cumul);
+    d.ecrit("pp_cumul_tmp.txt", "ligne2");
+    TForm1 f;
+    f.Timer1->stop();
+    f.chemin_executable = d.fichier("glanette");
+    f.FormCreate();
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->accept();
+    });
+    f.SpeedButton_cumul->click();
+    for (int k = 0; k < 3; ++k)
+        f.Timer1Timer();
+    EXPECT_EQ(f.noyau().nb_cumuls, 0);
+    EXPECT_EQ(d.lit("pp_cumul.txt"), cumul);
+    EXPECT_EQ(d.lit("pp_cumul_tmp.txt"), cumul);
+
+    // The table copied is taken once, with its bytes as they are.
+    f.SpeedButton_tableau->click();
+    for (int k = 0; k < 3; ++k)
+        f.Timer1Timer();
+    EXPECT_EQ(f.noyau().nb_cumuls, 1);
+}
+
 } // namespace

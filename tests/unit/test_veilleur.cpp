@@ -1,6 +1,8 @@
 #include "noyau_en_dossier.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 using core::Boite;
 
@@ -200,6 +202,55 @@ TEST_F(Veilleur, SpecificiteAucuneVideLesListes) {
     copie("A");
     EXPECT_TRUE(v.cles.empty());
     EXPECT_TRUE(v.lignes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Makes the cumul file newer than the snapshot file, as a kill between the
+// two writes of a tick leaves them.
+void vieillit(const std::string& chemin, int secondes) {
+    QFile f(QString::fromStdString(chemin));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondes),
+                              QFileDevice::FileModificationTime));
+}
+
+TEST_F(Veilleur, TopInterrompuEntreLesDeuxEcrituresEstAcheveSansDoublon) {
+    struct Cas {
+        const char* nom;
+        std::string cumul, anc_pp, presse_papier;
+        bool cumul_plus_recent;
+        std::string cumul_apres;
+        int pris;
+    };
+    const Cas cas[] = {
+        {"coupé après le cumul", "A\r\nB", "A", "B", true, "A\r\nB", 0},
+        {"coupé, bloc terminé par CR LF", "A\r\nx\r\n", "A", "x\r\n", true, "A\r\nx\r\n", 0},
+        {"coupé sur le premier texte", "B", "", "B", true, "B", 0},
+        {"A B A reste trois prises", "A\r\nB", "B", "A", false, "A\r\nB\r\nA", 1},
+        {"instantané plus récent", "A\r\nB", "A", "B", false, "A\r\nB\r\nB", 1},
+        {"fin semblable sans saut", "AB", "A", "B", true, "AB\r\nB", 1},
+    };
+    for (const auto& c : cas) {
+        d.ecrit("pp_cumul.txt", c.cumul);
+        d.ecrit("pp_cumul_tmp.txt", c.anc_pp);
+        vieillit(d.fichier(c.cumul_plus_recent ? "pp_cumul_tmp.txt" : "pp_cumul.txt"), 5);
+        n.nb_cumuls = 0;
+        copie(c.presse_papier);
+        EXPECT_EQ(cumul(), c.cumul_apres) << c.nom;
+        EXPECT_EQ(anc_pp(), c.presse_papier) << c.nom;
+        EXPECT_EQ(n.nb_cumuls, c.pris) << c.nom;
+    }
+}
+
+TEST_F(Veilleur, InstantaneSupprimeAlaMainFaitReprendreLeTexte) {
+    copie("A");
+    QFile::remove(QString::fromStdString(d.fichier("pp_cumul_tmp.txt")));
+    n.tick();
+    EXPECT_EQ(cumul(), "A\r\nA");
+    EXPECT_EQ(n.nb_cumuls, 2);
 }
 
 } // namespace

@@ -1,0 +1,161 @@
+// Real faults of the file system under the watcher: a full disk, a folder
+// where files can be written but not created. They need root (to mount a
+// small file system, or to become an ordinary user), as CI runs.
+#include "noyau_en_dossier.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using core::Boite;
+
+namespace {
+
+// A 1 MB tmpfs mounted on a temporary folder for the test's life.
+class DisquePlein : public ::testing::Test {
+protected:
+    DossierTemp racine;
+    std::string point;
+    bool monte = false;
+    BureauScript b;
+    VueMemoire v;
+    core::Noyau n{b, v};
+
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "monter un tmpfs demande root: test sauté";
+        point = racine.fichier("petit");
+        QDir().mkpath(QString::fromStdString(point));
+        if (mount("glanette-test", point.c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "mount tmpfs impossible ici (" << std::strerror(errno)
+                         << "): test sauté";
+        monte = true;
+        n.dossier_choisi = point;
+        n.derive_chemins_cumul("pp_cumul.txt");
+        n.derive_chemin_tableau("pp_tableau.txt");
+        n.applique_specif(core::specif_scan);
+    }
+    void TearDown() override {
+        if (monte) umount2(point.c_str(), MNT_DETACH);
+    }
+    std::string lit(const std::string& nom) const {
+        QFile f(QString::fromStdString(point + "/" + nom));
+        if (!f.open(QIODevice::ReadOnly)) return "<absent>";
+        return f.readAll().toStdString();
+    }
+    // Fills the file system to its last byte.
+    void remplit() const {
+        const int fd = ::open((point + "/bouchon").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string bloc(65536, 'z');
+        while (::write(fd, bloc.data(), bloc.size()) > 0) {
+        }
+        for (int k = 0; k < 4096 && ::write(fd, "z", 1) > 0; ++k) {
+        }
+        ::close(fd);
+    }
+    void libere() const { ::unlink((point + "/bouchon").c_str()); }
+    void copie(const std::string& t) {
+        b.presse_papier = t;
+        n.tick();
+    }
+};
+
+TEST_F(DisquePlein, LesTextesPrisPendantLaPanneSontEcritsEnOrdreEnsuite) {
+    const std::string a = "Timestamp\tTurbidity\r\n2021-01-01 10:00\t1.5\r\n";
+    copie(a);
+    const std::string cumul_avant = lit("pp_cumul.txt");
+    const std::string tableau_avant = lit("pp_tableau.txt");
+    ASSERT_EQ(cumul_avant, a);
+
+    remplit();
+    // Texts large enough that a write would have to go past the first page.
+    const std::string bl = "2021-01-01 10:01\t" + std::string(6000, '7');
+    copie(bl);
+    copie(bl); // the same text again: nothing more
+    copie("texte C");
+    copie("texte D final");
+
+    // Every file keeps its old bytes; one box for the lasting failure.
+    EXPECT_EQ(lit("pp_cumul.txt"), cumul_avant);
+    EXPECT_EQ(lit("pp_cumul_tmp.txt"), a);
+    EXPECT_EQ(lit("pp_tableau.txt"), tableau_avant);
+    ASSERT_EQ(b.erreurs.size(), 1u);
+    EXPECT_EQ(b.erreurs[0], "Impossible de créer le fichier " + point + "/pp_cumul.txt.");
+    const std::string attendu = a + "\r\n" + bl + "\r\ntexte C\r\ntexte D final";
+    EXPECT_EQ(v.boites[static_cast<int>(Boite::cumul)], attendu);
+    EXPECT_EQ(n.nb_cumuls, 4);
+    EXPECT_EQ(b.bips, 4);
+    EXPECT_EQ(QDir(QString::fromStdString(point)).entryList(QDir::Files).size(), 4)
+        << "aucun fichier temporaire ne reste";
+
+    // Room again: the next tick writes what was held, each text once.
+    libere();
+    n.tick();
+    EXPECT_EQ(lit("pp_cumul.txt"), attendu);
+    EXPECT_EQ(lit("pp_cumul_tmp.txt"), "texte D final");
+    EXPECT_NE(lit("pp_tableau.txt"), tableau_avant);
+    EXPECT_EQ(b.erreurs.size(), 1u);
+    copie("texte D final");
+    EXPECT_EQ(lit("pp_cumul.txt"), attendu);
+    EXPECT_EQ(n.nb_cumuls, 4);
+}
+
+// Runs `f` as an ordinary user (root ignores permission bits): in a child
+// that drops root when the test runs as root. Gives the child's exit status.
+template <class F> int en_utilisateur(F&& f) {
+    if (geteuid() != 0) return f();
+    const pid_t p = fork();
+    if (p == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        _exit(f());
+    }
+    int statut = 0;
+    waitpid(p, &statut, 0);
+    return WIFEXITED(statut) ? WEXITSTATUS(statut) : 98;
+}
+
+TEST(DossierVerrouille, FichiersInscriptiblesSansCreationPossible) {
+    DossierTemp racine;
+    const std::string d = racine.fichier("partage");
+    QDir().mkpath(QString::fromStdString(d));
+    for (const char* nom : {"pp_cumul.txt", "pp_cumul_tmp.txt", "pp_tableau.txt"}) {
+        const std::string f = d + "/" + nom;
+        QFile(QString::fromStdString(f)).open(QIODevice::WriteOnly);
+        ::chmod(f.c_str(), 0666);
+    }
+    ::chmod(racine.chemin().c_str(), 0755);
+    ::chmod(d.c_str(), 0555); // nothing can be created in it, its files can be written
+
+    // The child reports through its exit status what went wrong, if anything.
+    const int statut = en_utilisateur([&] {
+        BureauScript b;
+        VueMemoire v;
+        core::Noyau n{b, v};
+        n.dossier_choisi = d;
+        n.derive_chemins_cumul("pp_cumul.txt");
+        n.derive_chemin_tableau("pp_tableau.txt");
+        n.applique_specif(core::specif_aucune);
+        for (const char* t : {"A", "B"}) {
+            b.presse_papier = t;
+            n.tick();
+        }
+        if (!b.erreurs.empty()) return 1;
+        if (core::lire_fichier(d + "/pp_cumul.txt") != "A\r\nB") return 2;
+        if (core::lire_fichier(d + "/pp_cumul_tmp.txt") != "B") return 3;
+        // A file that does not exist yet cannot be made there: the failure shows.
+        b.presse_papier = "C";
+        n.derive_chemins_cumul("nouveau.txt");
+        n.tick();
+        return b.erreurs.size() == 1 ? 0 : 4;
+    });
+    ::chmod(d.c_str(), 0755);
+    EXPECT_EQ(statut, 0);
+}
+
+} // namespace
