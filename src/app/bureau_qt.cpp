@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTimer>
 
 QString en_qt(const std::string& t) {
     return QString::fromLocal8Bit(t.data(), static_cast<qsizetype>(t.size()));
@@ -118,7 +119,16 @@ void BureauQt::bip() {
 }
 
 void BureauQt::erreur(const std::string& message) {
-    QMessageBox::critical(fenetre_, QStringLiteral("Glanette"), en_qt(message));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Glanette"), en_qt(message),
+                    QMessageBox::Ok, fenetre_);
+    // The watcher's box comes unasked, often while the user types: a key
+    // already on its way (the Enter that ends a file name) would close it
+    // before it is ever seen, and a failure is shown only once. Its button
+    // answers after a moment.
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ok->setEnabled(false);
+    QTimer::singleShot(700, ok, [ok] { ok->setEnabled(true); });
+    box.exec();
 }
 
 void BureauQt::notice(const std::string& message) {

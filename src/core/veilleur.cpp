@@ -2,6 +2,7 @@
 // taken is appended to the cumul, and both are kept in their files.
 #include "noyau.h"
 
+#include "chemins.h"
 #include "fichiers.h"
 #include "texte.h"
 
@@ -58,6 +59,10 @@ std::string Noyau::instantane() {
     const auto etat = etat_fichier(fichier_anc_pp);
     if (!etat) {
         anc_pp_connu_.reset();
+        // A snapshot file deleted by hand makes the text taken again; a
+        // working folder gone whole (a network share that dropped, a folder
+        // being moved) does not: the last text taken stands until it is back.
+        if (!dossier_existe(dossier_de(fichier_anc_pp))) return vue_.texte(Boite::anc_pp);
         return {};
     }
     if (etat == anc_pp_connu_ && !vue_.edite(Boite::anc_pp)) return vue_.texte(Boite::anc_pp);
