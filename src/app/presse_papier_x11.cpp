@@ -2,6 +2,7 @@
 // waits for the owner with poll(), never inside a blocking call that only the
 // owner can end: the server itself always answers at once, the owner may not.
 #include "presse_papier_x11.h"
+#include "grandes_pages.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -69,6 +70,19 @@ constexpr const char* noms_atomes[nb_atomes] = {
 bool locale_en_utf8() {
     const char* jeu = nl_langinfo(CODESET);
     return jeu && (std::strcmp(jeu, "UTF-8") == 0 || std::strcmp(jeu, "utf8") == 0);
+}
+
+// Appends, growing big texts into huge pages: on some machines the first
+// write to each small page of a fresh buffer costs more than the copy.
+void ajoute(std::string& s, const char* octets, size_t n) {
+    constexpr size_t grand = size_t{1} << 20;
+    if (s.size() + n > s.capacity() && s.size() + n >= grand) {
+        std::string plus;
+        scan::reserve_grand(plus, std::max(2 * s.capacity(), s.size() + n));
+        plus.append(s);
+        s.swap(plus);
+    }
+    s.append(octets, n);
 }
 
 bool tout_ascii(const std::string& s) {
@@ -170,6 +184,17 @@ struct PressePapierX11::Lecteur {
     void demande() {
         lecture_demandee = true;
         reveille();
+    }
+
+    // From the object's thread: a round trip with the server only, which
+    // answers at once whatever the owner does.
+    xcb_window_t proprietaire() {
+        Reponse<xcb_get_selection_owner_reply_t> r(xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, atomes[clipboard]), nullptr));
+        // Events read from the socket meanwhile wait in xcb's queue, where
+        // the reader, asleep in poll(), would not see them.
+        reveille();
+        return r ? r->owner : XCB_NONE;
     }
 
     // --- Answers, handed to the object's thread -------------------------
@@ -296,8 +321,8 @@ struct PressePapierX11::Lecteur {
             type = r->type;
             format = r->format;
             const int n = xcb_get_property_value_length(r.get());
-            dans.append(static_cast<const char*>(xcb_get_property_value(r.get())),
-                        static_cast<size_t>(n));
+            ajoute(dans, static_cast<const char*>(xcb_get_property_value(r.get())),
+                   static_cast<size_t>(n));
             if (r->bytes_after == 0) return true;
             decalage += static_cast<uint32_t>(n) / 4;
         }
@@ -350,7 +375,7 @@ struct PressePapierX11::Lecteur {
                 if (valeur.size() >= 4) {
                     uint32_t taille;
                     std::memcpy(&taille, valeur.data(), 4);
-                    if (taille <= reserve_maximale) recu.reserve(taille);
+                    if (taille <= reserve_maximale) scan::reserve_grand(recu, taille);
                 }
                 etape = Etape::incr;
                 patiente();
@@ -424,6 +449,10 @@ void PressePapierX11::demande_lecture() {
     lecteur_->demande();
 }
 
+uint32_t PressePapierX11::proprietaire() const {
+    return lecteur_->proprietaire();
+}
+
 void PressePapierX11::termine(std::optional<Lecture> lecture) {
     en_cours_ = false;
     if (lecture)
@@ -450,6 +479,9 @@ void PressePapierX11::demande_lecture() {
     emit illisible();
 }
 void PressePapierX11::termine(std::optional<Lecture>) {}
+uint32_t PressePapierX11::proprietaire() const {
+    return 0;
+}
 
 std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject*) {
     return nullptr;
@@ -457,10 +489,18 @@ std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject*) {
 
 #endif
 
+// Qt's own view of whether it owns the clipboard lags behind the server (it
+// learns of a new owner only when its thread gets there), and a take refused
+// by the server leaves it believing it owns; the server's answer is the one
+// that counts.
 bool PressePapierX11::met_texte(const std::string& texte) {
+    const uint32_t avant = proprietaire();
     QClipboard* pp = QGuiApplication::clipboard();
     pp->setText(QString::fromLocal8Bit(texte.data(), static_cast<qsizetype>(texte.size())));
-    return pp->ownsClipboard();
+    const uint32_t apres = proprietaire();
+    if (apres == 0) return false;
+    if (apres != avant || (notre_fenetre_ == 0 && pp->ownsClipboard())) notre_fenetre_ = apres;
+    return apres == notre_fenetre_;
 }
 
 bool PressePapierX11::vide() {
@@ -469,5 +509,5 @@ bool PressePapierX11::vide() {
 }
 
 bool PressePapierX11::possede() const {
-    return QGuiApplication::clipboard()->ownsClipboard();
+    return notre_fenetre_ != 0 && proprietaire() == notre_fenetre_;
 }

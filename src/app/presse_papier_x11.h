@@ -6,6 +6,7 @@
 
 #include "presse_papier.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,12 @@ private:
     // means the read gave up.
     void termine(std::optional<Lecture> lecture);
 
+    // The clipboard's owner as the server says it now (0: nobody).
+    uint32_t proprietaire() const;
+
     std::unique_ptr<Lecteur> lecteur_;
     bool en_cours_ = false;
+    // The window through which Qt serves our texts, learnt when one of them
+    // took the clipboard.
+    uint32_t notre_fenetre_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "serveur_x.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <clocale>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -102,12 +104,24 @@ protected:
         ASSERT_TRUE(attend(*changements, avant + 1));
     }
 
-    Processus proprietaire(const QStringList& arguments) {
+    // Starts the test owner and waits until the reader has seen it take the
+    // clipboard; it runs until the end of the test.
+    QProcess& proprietaire(const QStringList& arguments) {
         const qsizetype avant = changements->count();
-        auto p = lance(PROPRIETAIRE, arguments);
+        lances.push_back(lance(PROPRIETAIRE, arguments));
         EXPECT_TRUE(attend(*changements, avant + 1));
-        return p;
+        return *lances.back();
     }
+
+    void TearDown() override {
+        // xclip takes the clipboard from the test's owners before they end,
+        // so that their end tells the next test's reader nothing.
+        if (!lances.empty()) copie("");
+        lances.clear();
+    }
+
+private:
+    std::vector<Processus> lances;
 };
 
 TEST_F(PressePapierX11Test, TextesTelsQuDonnes) {
@@ -145,22 +159,23 @@ TEST_F(PressePapierX11Test, GrandTexteEnMorceaux) {
 
 TEST_F(PressePapierX11Test, SansTexteOuSecret) {
     {
-        auto image = proprietaire({"image"});
+        // Left by hand: nobody holds the clipboard then.
+        const qsizetype avant = changements->count();
+        Processus image = lance(PROPRIETAIRE, {"image"});
+        ASSERT_TRUE(attend(*changements, avant + 1));
         const Reponse r = lit(*pp);
         ASSERT_TRUE(r.lisible);
         EXPECT_EQ(r.lecture.texte, "");
         EXPECT_FALSE(r.lecture.secret);
 
-        // The owner leaves: nobody holds the clipboard.
-        const qsizetype avant = changements->count();
         image.reset();
-        ASSERT_TRUE(attend(*changements, avant + 1));
+        ASSERT_TRUE(attend(*changements, avant + 2));
         const Reponse vide = lit(*pp);
         ASSERT_TRUE(vide.lisible);
         EXPECT_EQ(vide.lecture.texte, "");
         EXPECT_FALSE(vide.lecture.secret);
     }
-    auto secret = proprietaire({"secret", "mot de passe"});
+    proprietaire({"secret", "mot de passe"});
     const Reponse r = lit(*pp);
     ASSERT_TRUE(r.lisible);
     EXPECT_TRUE(r.lecture.secret);
@@ -170,11 +185,12 @@ TEST_F(PressePapierX11Test, SansTexteOuSecret) {
 TEST_F(PressePapierX11Test, ChaqueCopieDUneRafaleSignalee) {
     // Each change read as it is signalled, as the window does.
     std::vector<std::string> lus;
-    QObject::connect(pp.get(), &PressePapier::changement, pp.get(), [&] { pp->demande_lecture(); });
-    QObject::connect(pp.get(), &PressePapier::lu, pp.get(),
+    QObject ecoute; // ends the connections with the test
+    QObject::connect(pp.get(), &PressePapier::changement, &ecoute, [&] { pp->demande_lecture(); });
+    QObject::connect(pp.get(), &PressePapier::lu, &ecoute,
                      [&](const Lecture& l) { lus.push_back(l.texte); });
     const qsizetype avant = changements->count();
-    auto rafale = lance(PROPRIETAIRE, {"rafale", "5", "200", "copie"});
+    proprietaire({"rafale", "5", "200", "copie"});
     ASSERT_TRUE(attend(*changements, avant + 5));
     QEventLoop boucle;
     QTimer::singleShot(400, &boucle, &QEventLoop::quit);
@@ -191,7 +207,7 @@ TEST_F(PressePapierX11Test, ChaqueCopieDUneRafaleSignalee) {
 }
 
 TEST_F(PressePapierX11Test, ProprietaireMuetNeFigePasLaFenetre) {
-    auto muet = proprietaire({"muet"});
+    proprietaire({"muet"});
 
     // The window's event loop keeps running while the read waits.
     QElapsedTimer depuis;
@@ -234,8 +250,12 @@ TEST_F(PressePapierX11Test, NotreTexteServiParQt) {
     ASSERT_TRUE(r.lisible);
     EXPECT_EQ(r.lecture.texte, "à nous\n");
 
+    // Qt takes the clipboard with the time of the last event it saw: a
+    // window clicked has seen the other owner; this test waits for Qt to.
+    QSignalSpy vu_par_qt(QGuiApplication::clipboard(), &QClipboard::changed);
     copie("à eux\n");
     EXPECT_FALSE(pp->possede());
+    ASSERT_TRUE(attend(vu_par_qt, 1));
 
     const qsizetype avant_encore = changements->count();
     ASSERT_TRUE(pp->met_texte("encore\n"));
