@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#ifdef GLANETTE_X11
+#if defined(GLANETTE_X11) && QT_CONFIG(xcb)
 
 #include <QString>
 
@@ -463,7 +463,12 @@ void PressePapierX11::termine(std::optional<Lecture> lecture) {
 
 std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject* parent) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return nullptr;
     std::unique_ptr<PressePapierX11> p(new PressePapierX11(parent));
+    const xcb_setup_t* reglage = xcb_get_setup(x11->connection());
+    p->base_qt_ = reglage->resource_id_base;
+    p->masque_qt_ = reglage->resource_id_mask;
     p->lecteur_ = std::make_unique<PressePapierX11::Lecteur>(p.get());
     if (!p->lecteur_->ouvre()) return nullptr;
     return p;
@@ -491,16 +496,11 @@ std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject*) {
 
 // Qt's own view of whether it owns the clipboard lags behind the server (it
 // learns of a new owner only when its thread gets there), and a take refused
-// by the server leaves it believing it owns; the server's answer is the one
-// that counts.
+// by the server leaves it believing it owns: the server's answer counts.
 bool PressePapierX11::met_texte(const std::string& texte) {
-    const uint32_t avant = proprietaire();
-    QClipboard* pp = QGuiApplication::clipboard();
-    pp->setText(QString::fromLocal8Bit(texte.data(), static_cast<qsizetype>(texte.size())));
-    const uint32_t apres = proprietaire();
-    if (apres == 0) return false;
-    if (apres != avant || (notre_fenetre_ == 0 && pp->ownsClipboard())) notre_fenetre_ = apres;
-    return apres == notre_fenetre_;
+    QGuiApplication::clipboard()->setText(
+        QString::fromLocal8Bit(texte.data(), static_cast<qsizetype>(texte.size())));
+    return possede();
 }
 
 bool PressePapierX11::vide() {
@@ -509,5 +509,6 @@ bool PressePapierX11::vide() {
 }
 
 bool PressePapierX11::possede() const {
-    return notre_fenetre_ != 0 && proprietaire() == notre_fenetre_;
+    const uint32_t p = proprietaire();
+    return p != 0 && (p & ~masque_qt_) == base_qt_;
 }

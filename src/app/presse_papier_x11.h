@@ -38,7 +38,8 @@ private:
 
     std::unique_ptr<Lecteur> lecteur_;
     bool en_cours_ = false;
-    // The window through which Qt serves our texts, learnt when one of them
-    // took the clipboard.
-    uint32_t notre_fenetre_ = 0;
+    // The ids the server hands to Qt's connection: a window with this base
+    // is one through which Qt serves our texts.
+    uint32_t base_qt_ = 0;
+    uint32_t masque_qt_ = 0;
 };

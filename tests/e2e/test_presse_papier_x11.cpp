@@ -241,24 +241,35 @@ TEST_F(PressePapierX11Test, ProprietaireMuetNeFigePasLaFenetre) {
     EXPECT_EQ(apres.lecture.texte, "après\n");
 }
 
+// Qt takes the clipboard with the time of the last event its thread has
+// seen, and the server refuses a time older than the current owner's: just
+// after another program took the clipboard, a take can be refused until Qt's
+// thread has seen that (a window clicked always has); met_texte() says so.
+bool met_des_que_possible(PressePapier& pp, const std::string& texte) {
+    QDeadlineTimer fin(10000);
+    while (!pp.met_texte(texte)) {
+        if (fin.hasExpired()) return false;
+        QEventLoop boucle;
+        QTimer::singleShot(20, &boucle, &QEventLoop::quit);
+        boucle.exec();
+    }
+    return true;
+}
+
 TEST_F(PressePapierX11Test, NotreTexteServiParQt) {
     const qsizetype avant = changements->count();
-    ASSERT_TRUE(pp->met_texte("à nous\n"));
+    ASSERT_TRUE(met_des_que_possible(*pp, "à nous\n"));
     EXPECT_TRUE(pp->possede());
     ASSERT_TRUE(attend(*changements, avant + 1));
     const Reponse r = lit(*pp);
     ASSERT_TRUE(r.lisible);
     EXPECT_EQ(r.lecture.texte, "à nous\n");
 
-    // Qt takes the clipboard with the time of the last event it saw: a
-    // window clicked has seen the other owner; this test waits for Qt to.
-    QSignalSpy vu_par_qt(QGuiApplication::clipboard(), &QClipboard::changed);
     copie("à eux\n");
     EXPECT_FALSE(pp->possede());
-    ASSERT_TRUE(attend(vu_par_qt, 1));
 
     const qsizetype avant_encore = changements->count();
-    ASSERT_TRUE(pp->met_texte("encore\n"));
+    ASSERT_TRUE(met_des_que_possible(*pp, "encore\n"));
     ASSERT_TRUE(attend(*changements, avant_encore + 1));
     const qsizetype avant_vide = changements->count();
     ASSERT_TRUE(pp->vide());
