@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
     ServeurX serveur;
     if (!serveur.pret()) return 1;
     qputenv("QT_QPA_PLATFORM", "xcb");
+    char runtime[] = "/tmp/glanette-bench-XXXXXX";
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && mkdtemp(runtime))
+        qputenv("XDG_RUNTIME_DIR", runtime);
     QApplication app(argc, argv);
     auto pp = cree_presse_papier_x11(nullptr);
     if (!pp) return 1;

@@ -111,7 +111,7 @@ struct PressePapierX11::Lecteur {
     Etape etape = Etape::repos;
     xcb_timestamp_t heure = XCB_CURRENT_TIME;
     xcb_atom_t cible = XCB_NONE;
-    std::vector<xcb_atom_t> candidats; // text targets still to try, best first
+    std::vector<xcb_atom_t> candidats; // text targets still to try, best last
     std::string recu;
     horloge::time_point echeance;
     // Counts the owner changes, so that a give-up blames only the owner that
