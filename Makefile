@@ -25,6 +25,7 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@build/release/bench/bench_glanette
+	@build/release/bench/bench_lecture_x11
 
 clean:
 	rm -rf build

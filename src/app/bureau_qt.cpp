@@ -46,6 +46,11 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
 void BureauQt::lit_si_besoin() {
     if (en_lecture_ || !change_) return;
     change_ = false;
+    // Our own text need not travel through the server and back.
+    if (route_->possede()) {
+        recoit(Lecture{mis_, false});
+        return;
+    }
     en_lecture_ = true;
     route_->demande_lecture();
 }

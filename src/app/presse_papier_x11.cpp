@@ -1,0 +1,514 @@
+// The reader thread speaks to the X server on a connection of its own and
+// waits for the owner with poll(), never inside a blocking call that only the
+// owner can end: the server itself always answers at once, the owner may not.
+#include "presse_papier_x11.h"
+#include "grandes_pages.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#if defined(GLANETTE_X11) && QT_CONFIG(xcb)
+
+#include <QString>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+namespace {
+
+using horloge = std::chrono::steady_clock;
+
+// Replies of xcb are malloc'ed.
+template <class T> struct Libere {
+    void operator()(T* p) const { std::free(p); }
+};
+template <class T> using Reponse = std::unique_ptr<T, Libere<T>>;
+
+// The largest piece asked for in one GetProperty, in 32-bit units. A property
+// is at most one request long (16 MB with big requests), so one read takes it
+// whole; the loop that follows is for owners that append.
+constexpr uint32_t mots_par_lecture = 0x1000000;
+
+// A sane ceiling for the size an INCR owner announces before reserving it.
+constexpr uint64_t reserve_maximale = uint64_t{1} << 31;
+
+enum Atome {
+    clipboard,
+    targets,
+    incr,
+    utf8_string,
+    texte_utf8,
+    indice_secret,
+    propriete_recu,
+    propriete_heure,
+    nb_atomes
+};
+
+constexpr const char* noms_atomes[nb_atomes] = {
+    "CLIPBOARD",
+    "TARGETS",
+    "INCR",
+    "UTF8_STRING",
+    "text/plain;charset=utf-8",
+    "x-kde-passwordManagerHint",
+    "GLANETTE_LECTURE",
+    "GLANETTE_HEURE",
+};
+
+bool locale_en_utf8() {
+    const char* jeu = nl_langinfo(CODESET);
+    return jeu && (std::strcmp(jeu, "UTF-8") == 0 || std::strcmp(jeu, "utf8") == 0);
+}
+
+// Appends, growing big texts into huge pages: on some machines the first
+// write to each small page of a fresh buffer costs more than the copy.
+void ajoute(std::string& s, const char* octets, size_t n) {
+    constexpr size_t grand = size_t{1} << 20;
+    if (s.size() + n > s.capacity() && s.size() + n >= grand) {
+        std::string plus;
+        scan::reserve_grand(plus, std::max(2 * s.capacity(), s.size() + n));
+        plus.append(s);
+        s.swap(plus);
+    }
+    s.append(octets, n);
+}
+
+bool tout_ascii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+} // namespace
+
+struct PressePapierX11::Lecteur {
+    PressePapierX11* objet;
+    xcb_connection_t* c = nullptr;
+    xcb_window_t fenetre = XCB_NONE;
+    xcb_atom_t atomes[nb_atomes] = {};
+    uint8_t premier_evenement_xfixes = 0;
+    bool utf8 = true;
+    int reveil = -1;
+    std::thread fil;
+
+    std::atomic<bool> arret{false};
+    std::atomic<bool> lecture_demandee{false};
+
+    // The state of the running read, touched by the reader thread only.
+    enum class Etape { repos, heure, cibles, indice, texte, incr };
+    Etape etape = Etape::repos;
+    xcb_timestamp_t heure = XCB_CURRENT_TIME;
+    xcb_atom_t cible = XCB_NONE;
+    std::vector<xcb_atom_t> candidats; // text targets still to try, best last
+    std::string recu;
+    horloge::time_point echeance;
+    // Counts the owner changes, so that a give-up blames only the owner that
+    // was asked.
+    uint64_t generation = 0;
+    uint64_t generation_lue = 0;
+    bool bloque = false;
+
+    explicit Lecteur(PressePapierX11* o) : objet(o) {}
+
+    ~Lecteur() {
+        if (fil.joinable()) {
+            arret = true;
+            reveille();
+            fil.join();
+        }
+        if (c) xcb_disconnect(c);
+        if (reveil >= 0) ::close(reveil);
+    }
+
+    bool ouvre() {
+        c = xcb_connect(nullptr, nullptr);
+        if (!c || xcb_connection_has_error(c)) return false;
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!ext || !ext->present) return false;
+        premier_evenement_xfixes = ext->first_event;
+        Reponse<xcb_xfixes_query_version_reply_t> version(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
+        if (!version || version->major_version < 1) return false;
+
+        xcb_intern_atom_cookie_t cookies[nb_atomes];
+        for (int i = 0; i < nb_atomes; ++i)
+            cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(noms_atomes[i])),
+                                         noms_atomes[i]);
+        for (int i = 0; i < nb_atomes; ++i) {
+            Reponse<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            if (!r) return false;
+            atomes[i] = r->atom;
+        }
+
+        const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        if (!ecran) return false;
+        fenetre = xcb_generate_id(c);
+        const uint32_t masque = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, 0, fenetre, ecran->root, -10, -10, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &masque);
+        xcb_xfixes_select_selection_input(
+            c, fenetre, atomes[clipboard],
+            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        // A round trip, so that a refused request shows now rather than later.
+        Reponse<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (!sync || xcb_connection_has_error(c)) return false;
+
+        utf8 = locale_en_utf8();
+        reveil = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (reveil < 0) return false;
+        fil = std::thread([this] { boucle(); });
+        return true;
+    }
+
+    void reveille() {
+        const uint64_t un = 1;
+        [[maybe_unused]] auto n = ::write(reveil, &un, sizeof un);
+    }
+
+    void demande() {
+        lecture_demandee = true;
+        reveille();
+    }
+
+    // From the object's thread: a round trip with the server only, which
+    // answers at once whatever the owner does.
+    xcb_window_t proprietaire() {
+        Reponse<xcb_get_selection_owner_reply_t> r(xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, atomes[clipboard]), nullptr));
+        // Events read from the socket meanwhile wait in xcb's queue, where
+        // the reader, asleep in poll(), would not see them.
+        reveille();
+        return r ? r->owner : XCB_NONE;
+    }
+
+    // --- Answers, handed to the object's thread -------------------------
+
+    void annonce_changement() {
+        QMetaObject::invokeMethod(
+            objet, [o = objet] { emit o->changement(); }, Qt::QueuedConnection);
+    }
+
+    void repond(std::optional<Lecture> l) {
+        etape = Etape::repos;
+        recu = {};
+        candidats.clear();
+        QMetaObject::invokeMethod(
+            objet, [o = objet, l = std::move(l)]() mutable { o->termine(std::move(l)); },
+            Qt::QueuedConnection);
+    }
+
+    // --- The loop ----------------------------------------------------------
+
+    void boucle() {
+        while (!arret) {
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+                traite(ev);
+                std::free(ev);
+            }
+            if (xcb_connection_has_error(c)) break;
+
+            int attente = -1;
+            if (etape != Etape::repos) {
+                const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    echeance - horloge::now());
+                attente = static_cast<int>(
+                    std::max<std::chrono::milliseconds::rep>(0, reste.count() + 1));
+            }
+            pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {reveil, POLLIN, 0}};
+            ::poll(fds, 2, attente);
+
+            if (fds[1].revents & POLLIN) {
+                uint64_t n;
+                [[maybe_unused]] auto lus = ::read(reveil, &n, sizeof n);
+            }
+            if (arret) break;
+            if (lecture_demandee.exchange(false)) commence();
+            if (etape != Etape::repos && horloge::now() >= echeance) abandonne();
+        }
+        // The server is gone: every read from now on gives up at once.
+        while (!arret) {
+            if (lecture_demandee.exchange(false)) repond(std::nullopt);
+            pollfd fd = {reveil, POLLIN, 0};
+            ::poll(&fd, 1, -1);
+            uint64_t n;
+            [[maybe_unused]] auto lus = ::read(reveil, &n, sizeof n);
+        }
+    }
+
+    void traite(const xcb_generic_event_t* ev) {
+        const uint8_t type = ev->response_type & 0x7f;
+        if (type == premier_evenement_xfixes + XCB_XFIXES_SELECTION_NOTIFY) {
+            ++generation;
+            bloque = false;
+            annonce_changement();
+        } else if (type == XCB_SELECTION_NOTIFY) {
+            selection_recue(reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            propriete_changee(reinterpret_cast<const xcb_property_notify_event_t*>(ev));
+        }
+    }
+
+    void patiente() { echeance = horloge::now() + std::chrono::milliseconds(delai_ms); }
+
+    void commence() {
+        if (etape != Etape::repos) return; // the running read answers
+        if (bloque) {
+            repond(std::nullopt);
+            return;
+        }
+        Reponse<xcb_get_selection_owner_reply_t> proprio(xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, atomes[clipboard]), nullptr));
+        if (!proprio) {
+            repond(std::nullopt);
+            return;
+        }
+        if (proprio->owner == XCB_NONE) {
+            repond(Lecture{});
+            return;
+        }
+        generation_lue = generation;
+        // The conversion needs the server's time of now: appending nothing to
+        // a property of ours brings it back in the PropertyNotify.
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, fenetre, atomes[propriete_heure],
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+        etape = Etape::heure;
+        patiente();
+    }
+
+    void abandonne() {
+        // An owner that changed meanwhile is not the one that failed.
+        bloque = generation == generation_lue;
+        if (etape == Etape::incr) xcb_delete_property(c, fenetre, atomes[propriete_recu]);
+        xcb_flush(c);
+        repond(std::nullopt);
+    }
+
+    void convertit(xcb_atom_t quoi) {
+        cible = quoi;
+        xcb_delete_property(c, fenetre, atomes[propriete_recu]);
+        xcb_convert_selection(c, fenetre, atomes[clipboard], quoi, atomes[propriete_recu], heure);
+        xcb_flush(c);
+        patiente();
+    }
+
+    // Reads the property whole and deletes it; appends to `dans`.
+    bool lit_propriete(std::string& dans, xcb_atom_t& type, uint8_t& format) {
+        uint32_t decalage = 0;
+        for (;;) {
+            Reponse<xcb_get_property_reply_t> r(xcb_get_property_reply(
+                c,
+                xcb_get_property(c, 1, fenetre, atomes[propriete_recu], XCB_GET_PROPERTY_TYPE_ANY,
+                                 decalage, mots_par_lecture),
+                nullptr));
+            if (!r) return false;
+            type = r->type;
+            format = r->format;
+            const int n = xcb_get_property_value_length(r.get());
+            ajoute(dans, static_cast<const char*>(xcb_get_property_value(r.get())),
+                   static_cast<size_t>(n));
+            if (r->bytes_after == 0) return true;
+            decalage += static_cast<uint32_t>(n) / 4;
+        }
+    }
+
+    void propriete_changee(const xcb_property_notify_event_t* ev) {
+        if (ev->window != fenetre || ev->state != XCB_PROPERTY_NEW_VALUE) return;
+        if (etape == Etape::heure && ev->atom == atomes[propriete_heure]) {
+            heure = ev->time;
+            etape = Etape::cibles;
+            convertit(atomes[targets]);
+        } else if (etape == Etape::incr && ev->atom == atomes[propriete_recu]) {
+            xcb_atom_t type;
+            uint8_t format;
+            const size_t avant = recu.size();
+            if (!lit_propriete(recu, type, format)) return abandonne();
+            if (recu.size() == avant) return termine_texte();
+            patiente(); // progress keeps the read alive
+        }
+    }
+
+    void selection_recue(const xcb_selection_notify_event_t* ev) {
+        if (ev->requestor != fenetre || ev->selection != atomes[clipboard] || ev->target != cible)
+            return;
+        // An answer to an older request (a late owner) carries another time.
+        if (ev->time != heure && ev->time != XCB_CURRENT_TIME) return;
+        const bool refuse = ev->property == XCB_NONE;
+        std::string valeur;
+        xcb_atom_t type = XCB_NONE;
+        uint8_t format = 0;
+        if (!refuse && !lit_propriete(valeur, type, format)) return abandonne();
+
+        switch (etape) {
+        case Etape::cibles:
+            if (refuse || type != XCB_ATOM_ATOM || format != 32)
+                choisit_parmi(nullptr, 0);
+            else
+                choisit_parmi(reinterpret_cast<const xcb_atom_t*>(valeur.data()),
+                              valeur.size() / sizeof(xcb_atom_t));
+            break;
+        case Etape::indice:
+            if (!refuse && type != atomes[incr] && valeur == "secret")
+                return repond(Lecture{{}, true});
+            essaie_suivant();
+            break;
+        case Etape::texte:
+            if (refuse) return essaie_suivant();
+            if (type == atomes[incr]) {
+                // The value is a lower bound of the size.
+                if (valeur.size() >= 4) {
+                    uint32_t taille;
+                    std::memcpy(&taille, valeur.data(), 4);
+                    if (taille <= reserve_maximale) scan::reserve_grand(recu, taille);
+                }
+                etape = Etape::incr;
+                patiente();
+                return;
+            }
+            recu = std::move(valeur);
+            termine_texte();
+            break;
+        default:
+            break;
+        }
+    }
+
+    // From the owner's TARGETS (none when it did not give them), the text
+    // targets to try in order, after the password manager's hint if any.
+    void choisit_parmi(const xcb_atom_t* liste, size_t n) {
+        const xcb_atom_t voulus[] = {atomes[utf8_string], atomes[texte_utf8], XCB_ATOM_STRING};
+        candidats.clear();
+        bool indice_offert = false;
+        if (!liste) {
+            // An owner that does not list its targets: ask for each.
+            candidats.assign(std::rbegin(voulus), std::rend(voulus));
+        } else {
+            for (auto it = std::rbegin(voulus); it != std::rend(voulus); ++it)
+                if (std::find(liste, liste + n, *it) != liste + n) candidats.push_back(*it);
+            indice_offert = std::find(liste, liste + n, atomes[indice_secret]) != liste + n;
+        }
+        if (indice_offert) {
+            etape = Etape::indice;
+            convertit(atomes[indice_secret]);
+        } else {
+            essaie_suivant();
+        }
+    }
+
+    void essaie_suivant() {
+        if (candidats.empty()) return repond(Lecture{}); // a picture, files: no text
+        etape = Etape::texte;
+        const xcb_atom_t a = candidats.back();
+        candidats.pop_back();
+        convertit(a);
+    }
+
+    void termine_texte() {
+        Lecture l;
+        if (cible == XCB_ATOM_STRING) {
+            if (tout_ascii(recu))
+                l.texte = std::move(recu);
+            else
+                l.texte = QString::fromLatin1(recu.data(), static_cast<qsizetype>(recu.size()))
+                              .toLocal8Bit()
+                              .toStdString();
+        } else if (utf8) {
+            l.texte = std::move(recu);
+        } else {
+            l.texte = QString::fromUtf8(recu.data(), static_cast<qsizetype>(recu.size()))
+                          .toLocal8Bit()
+                          .toStdString();
+        }
+        repond(std::move(l));
+    }
+};
+
+PressePapierX11::PressePapierX11(QObject* parent) : PressePapier(parent) {}
+
+PressePapierX11::~PressePapierX11() = default;
+
+void PressePapierX11::demande_lecture() {
+    if (en_cours_) return;
+    en_cours_ = true;
+    lecteur_->demande();
+}
+
+uint32_t PressePapierX11::proprietaire() const {
+    return lecteur_->proprietaire();
+}
+
+void PressePapierX11::termine(std::optional<Lecture> lecture) {
+    en_cours_ = false;
+    if (lecture)
+        emit lu(std::move(*lecture));
+    else
+        emit illisible();
+}
+
+std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject* parent) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return nullptr;
+    std::unique_ptr<PressePapierX11> p(new PressePapierX11(parent));
+    const xcb_setup_t* reglage = xcb_get_setup(x11->connection());
+    p->base_qt_ = reglage->resource_id_base;
+    p->masque_qt_ = reglage->resource_id_mask;
+    p->lecteur_ = std::make_unique<PressePapierX11::Lecteur>(p.get());
+    if (!p->lecteur_->ouvre()) return nullptr;
+    return p;
+}
+
+#else // no X11 in this build
+
+struct PressePapierX11::Lecteur {};
+
+PressePapierX11::PressePapierX11(QObject* parent) : PressePapier(parent) {}
+PressePapierX11::~PressePapierX11() = default;
+void PressePapierX11::demande_lecture() {
+    emit illisible();
+}
+void PressePapierX11::termine(std::optional<Lecture>) {}
+uint32_t PressePapierX11::proprietaire() const {
+    return 0;
+}
+
+std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject*) {
+    return nullptr;
+}
+
+#endif
+
+// Qt's own view of whether it owns the clipboard lags behind the server (it
+// learns of a new owner only when its thread gets there), and a take refused
+// by the server leaves it believing it owns: the server's answer counts.
+bool PressePapierX11::met_texte(const std::string& texte) {
+    QGuiApplication::clipboard()->setText(
+        QString::fromLocal8Bit(texte.data(), static_cast<qsizetype>(texte.size())));
+    return possede();
+}
+
+bool PressePapierX11::vide() {
+    QGuiApplication::clipboard()->clear();
+    return true;
+}
+
+bool PressePapierX11::possede() const {
+    const uint32_t p = proprietaire();
+    return p != 0 && (p & ~masque_qt_) == base_qt_;
+}

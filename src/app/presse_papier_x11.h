@@ -1,0 +1,45 @@
+// The X11 route: a reader of our own on its own X connection and thread, so
+// that an owner that answers slowly, or never, or sends a huge text, costs
+// the window's thread nothing. Writing goes through Qt's clipboard, which
+// serves the selection from the window's thread.
+#pragma once
+
+#include "presse_papier.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class PressePapierX11 final : public PressePapier {
+public:
+    ~PressePapierX11() override;
+
+    bool signale_changements() const override { return true; }
+    void demande_lecture() override;
+    bool met_texte(const std::string& texte) override;
+    bool vide() override;
+    bool possede() const override;
+
+    // Time an owner has to answer one request (for a text sent in pieces,
+    // each piece) before the read gives up.
+    static constexpr int delai_ms = 1000;
+
+private:
+    friend std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject* parent);
+    struct Lecteur;
+
+    explicit PressePapierX11(QObject* parent);
+    // Called on the object's thread with what the reader found; no value
+    // means the read gave up.
+    void termine(std::optional<Lecture> lecture);
+
+    // The clipboard's owner as the server says it now (0: nobody).
+    uint32_t proprietaire() const;
+
+    std::unique_ptr<Lecteur> lecteur_;
+    bool en_cours_ = false;
+    // The ids the server hands to Qt's connection: a window with this base
+    // is one through which Qt serves our texts.
+    uint32_t base_qt_ = 0;
+    uint32_t masque_qt_ = 0;
+};

@@ -1,0 +1,159 @@
+// A clipboard owner for tests, in plain xcb, that behaves as asked:
+//   proprietaire muet                              takes the clipboard, never answers
+//   proprietaire rafale N intervalle_ms prefixe    prefixe1..prefixeN, one every interval
+//   proprietaire secret TEXTE                      a text marked secret by a password manager
+//   proprietaire image                             a picture only, no text
+// It runs until killed and prints nothing unless it cannot work.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <string>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+xcb_connection_t* c;
+xcb_window_t fenetre;
+xcb_atom_t clipboard, targets;
+
+struct Offre {
+    xcb_atom_t cible;
+    std::string octets;
+};
+std::vector<Offre> offres;
+
+[[noreturn]] void meurt(const char* message) {
+    std::fprintf(stderr, "proprietaire: %s\n", message);
+    std::exit(2);
+}
+
+xcb_atom_t atome(const char* nom) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nom)), nom), nullptr);
+    if (!r) meurt("atome refusé");
+    const xcb_atom_t a = r->atom;
+    std::free(r);
+    return a;
+}
+
+// Takes the clipboard again, which tells every watcher that it changed.
+void prend() {
+    xcb_set_selection_owner(c, fenetre, clipboard, XCB_CURRENT_TIME);
+    xcb_get_selection_owner_reply_t* r =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
+    if (!r || r->owner != fenetre) meurt("le presse-papiers ne peut être pris");
+    std::free(r);
+}
+
+void sert(const xcb_selection_request_event_t* req) {
+    xcb_selection_notify_event_t rep = {};
+    rep.response_type = XCB_SELECTION_NOTIFY;
+    rep.time = req->time;
+    rep.requestor = req->requestor;
+    rep.selection = req->selection;
+    rep.target = req->target;
+    rep.property = XCB_NONE;
+    const xcb_atom_t propriete = req->property != XCB_NONE ? req->property : req->target;
+    if (req->selection == clipboard && req->target == targets) {
+        std::vector<xcb_atom_t> liste{targets};
+        for (const Offre& o : offres)
+            liste.push_back(o.cible);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, propriete, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(liste.size()), liste.data());
+        rep.property = propriete;
+    } else if (req->selection == clipboard) {
+        for (const Offre& o : offres) {
+            if (o.cible != req->target) continue;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, req->requestor, propriete, o.cible, 8,
+                                static_cast<uint32_t>(o.octets.size()), o.octets.data());
+            rep.property = propriete;
+        }
+    }
+    xcb_send_event(c, 0, req->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&rep));
+    xcb_flush(c);
+}
+
+// Serves requests (or ignores them when mute) until `jusqua`, or forever.
+void attend(bool muet, const std::chrono::steady_clock::time_point* jusqua) {
+    for (;;) {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+            if ((ev->response_type & 0x7f) == XCB_SELECTION_REQUEST && !muet)
+                sert(reinterpret_cast<const xcb_selection_request_event_t*>(ev));
+            std::free(ev);
+        }
+        if (xcb_connection_has_error(c)) std::exit(0); // the server is gone
+        int attente = -1;
+        if (jusqua) {
+            const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
+                *jusqua - std::chrono::steady_clock::now());
+            if (reste.count() <= 0) return;
+            attente = static_cast<int>(reste.count());
+        }
+        pollfd fd = {xcb_get_file_descriptor(c), POLLIN, 0};
+        if (::poll(&fd, 1, attente) < 0 && errno != EINTR) meurt("poll");
+    }
+}
+
+long entier(const char* s) {
+    char* fin;
+    const long n = std::strtol(s, &fin, 10);
+    if (*s == '\0' || *fin != '\0' || n < 0) meurt("nombre attendu");
+    return n;
+}
+
+[[noreturn]] void usage() {
+    std::fputs("usage: proprietaire muet | rafale N intervalle_ms prefixe | secret TEXTE | image\n",
+               stderr);
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) usage();
+    const std::string mode = argv[1];
+    if (!((mode == "muet" && argc == 2) || (mode == "rafale" && argc == 5) ||
+          (mode == "secret" && argc == 3) || (mode == "image" && argc == 2)))
+        usage();
+
+    c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) meurt("pas de serveur X");
+    const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    fenetre = xcb_generate_id(c);
+    xcb_create_window(c, 0, fenetre, ecran->root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    clipboard = atome("CLIPBOARD");
+    targets = atome("TARGETS");
+    const xcb_atom_t utf8 = atome("UTF8_STRING");
+
+    if (mode == "muet") {
+        prend();
+        attend(true, nullptr);
+    } else if (mode == "secret") {
+        offres = {{utf8, argv[2]}, {atome("x-kde-passwordManagerHint"), "secret"}};
+        prend();
+        attend(false, nullptr);
+    } else if (mode == "image") {
+        offres = {{atome("image/png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}};
+        prend();
+        attend(false, nullptr);
+    } else {
+        const long n = entier(argv[2]);
+        const auto intervalle = std::chrono::milliseconds(entier(argv[3]));
+        const xcb_atom_t texte_utf8 = atome("text/plain;charset=utf-8");
+        auto prochaine = std::chrono::steady_clock::now();
+        for (long i = 1; i <= n; ++i) {
+            const std::string texte = argv[4] + std::to_string(i);
+            offres = {{utf8, texte}, {texte_utf8, texte}, {XCB_ATOM_STRING, texte}};
+            prend();
+            prochaine += intervalle;
+            if (i < n) attend(false, &prochaine);
+        }
+        attend(false, nullptr);
+    }
+}

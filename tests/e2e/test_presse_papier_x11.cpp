@@ -1,0 +1,300 @@
+// The X11 reader against real owners under an Xvfb of its own: xclip, Qt's
+// own clipboard, and the test owner `proprietaire` (mute, bursts, secret,
+// picture).
+#include "presse_papier_x11.h"
+#include "serveur_x.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct Reponse {
+    bool arrivee = false;
+    bool lisible = false;
+    Lecture lecture;
+};
+
+// One read, waited for while the event loop runs.
+Reponse lit(PressePapier& pp) {
+    Reponse r;
+    QEventLoop boucle;
+    QObject::connect(&pp, &PressePapier::lu, &boucle, [&](Lecture l) {
+        r = {true, true, std::move(l)};
+        boucle.quit();
+    });
+    QObject::connect(&pp, &PressePapier::illisible, &boucle, [&] {
+        r = {true, false, {}};
+        boucle.quit();
+    });
+    QTimer::singleShot(20000, &boucle, &QEventLoop::quit);
+    pp.demande_lecture();
+    boucle.exec();
+    return r;
+}
+
+bool attend(QSignalSpy& spy, qsizetype n) {
+    QDeadlineTimer fin(20000);
+    while (spy.count() < n && !fin.hasExpired())
+        spy.wait(static_cast<int>(fin.remainingTime()));
+    return spy.count() >= n;
+}
+
+// A process of the test, killed when it goes out of scope.
+struct Arrete {
+    void operator()(QProcess* p) const {
+        p->kill();
+        p->waitForFinished();
+        delete p;
+    }
+};
+using Processus = std::unique_ptr<QProcess, Arrete>;
+
+Processus lance(const QString& programme, const QStringList& arguments) {
+    Processus p(new QProcess);
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->start(programme, arguments);
+    p->waitForStarted();
+    return p;
+}
+
+// A 20 MB text with both line breaks and multi-byte characters, sent in
+// pieces by any owner.
+std::string grand_texte() {
+    std::string t;
+    t.reserve(20 << 20);
+    for (int i = 0; t.size() < (20u << 20); ++i)
+        t +=
+            "2021-01-01 12:00:" + std::to_string(i) + "\t12,5\tmesure é€" + (i % 3 ? "\r\n" : "\n");
+    return t;
+}
+
+class PressePapierX11Test : public ::testing::Test {
+protected:
+    std::unique_ptr<PressePapier> pp = cree_presse_papier_x11(nullptr);
+    std::unique_ptr<QSignalSpy> changements;
+
+    void SetUp() override {
+        ASSERT_TRUE(pp);
+        changements = std::make_unique<QSignalSpy>(pp.get(), &PressePapier::changement);
+    }
+
+    // Puts the bytes on the clipboard through xclip, and waits until the
+    // reader has seen it take the clipboard.
+    void copie(const std::string& octets, const QString& cible = "UTF8_STRING") {
+        const qsizetype avant = changements->count();
+        QProcess xclip;
+        xclip.setStandardOutputFile(QProcess::nullDevice());
+        xclip.setStandardErrorFile(QProcess::nullDevice());
+        xclip.start("xclip", {"-selection", "clipboard", "-t", cible, "-i"});
+        xclip.write(octets.data(), static_cast<qint64>(octets.size()));
+        xclip.closeWriteChannel();
+        ASSERT_TRUE(xclip.waitForFinished(60000));
+        ASSERT_TRUE(attend(*changements, avant + 1));
+    }
+
+    // Starts the test owner and waits until the reader has seen it take the
+    // clipboard; it runs until the end of the test.
+    QProcess& proprietaire(const QStringList& arguments) {
+        const qsizetype avant = changements->count();
+        lances.push_back(lance(PROPRIETAIRE, arguments));
+        EXPECT_TRUE(attend(*changements, avant + 1));
+        return *lances.back();
+    }
+
+    void TearDown() override {
+        // xclip takes the clipboard from the test's owners before they end,
+        // so that their end tells the next test's reader nothing.
+        if (!lances.empty()) copie("");
+        lances.clear();
+    }
+
+private:
+    std::vector<Processus> lances;
+};
+
+TEST_F(PressePapierX11Test, TextesTelsQuDonnes) {
+    EXPECT_TRUE(pp->signale_changements());
+    struct Cas {
+        std::string donne;
+        QString cible;
+        std::string attendu;
+    };
+    const Cas cas[] = {
+        {"un\ndeux\n", "UTF8_STRING", "un\ndeux\n"},
+        {"a\r\nb\r\nfin", "UTF8_STRING", "a\r\nb\r\nfin"},
+        {"été € 漢字\n", "UTF8_STRING", "été € 漢字\n"},
+        {"utf-8 en type MIME é", "text/plain;charset=utf-8", "utf-8 en type MIME é"},
+        {"caf\xe9\n", "STRING", "café\n"}, // Latin-1 as the X type says
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.attendu);
+        copie(c.donne, c.cible);
+        const Reponse r = lit(*pp);
+        ASSERT_TRUE(r.lisible);
+        EXPECT_EQ(r.lecture.texte, c.attendu);
+        EXPECT_FALSE(r.lecture.secret);
+    }
+}
+
+TEST_F(PressePapierX11Test, GrandTexteEnMorceaux) {
+    const std::string texte = grand_texte();
+    copie(texte);
+    const Reponse r = lit(*pp);
+    ASSERT_TRUE(r.lisible);
+    EXPECT_EQ(r.lecture.texte.size(), texte.size());
+    EXPECT_TRUE(r.lecture.texte == texte);
+}
+
+TEST_F(PressePapierX11Test, SansTexteOuSecret) {
+    {
+        // Left by hand: nobody holds the clipboard then.
+        const qsizetype avant = changements->count();
+        Processus image = lance(PROPRIETAIRE, {"image"});
+        ASSERT_TRUE(attend(*changements, avant + 1));
+        const Reponse r = lit(*pp);
+        ASSERT_TRUE(r.lisible);
+        EXPECT_EQ(r.lecture.texte, "");
+        EXPECT_FALSE(r.lecture.secret);
+
+        image.reset();
+        ASSERT_TRUE(attend(*changements, avant + 2));
+        const Reponse vide = lit(*pp);
+        ASSERT_TRUE(vide.lisible);
+        EXPECT_EQ(vide.lecture.texte, "");
+        EXPECT_FALSE(vide.lecture.secret);
+    }
+    proprietaire({"secret", "mot de passe"});
+    const Reponse r = lit(*pp);
+    ASSERT_TRUE(r.lisible);
+    EXPECT_TRUE(r.lecture.secret);
+    EXPECT_EQ(r.lecture.texte, "");
+}
+
+TEST_F(PressePapierX11Test, ChaqueCopieDUneRafaleSignalee) {
+    // Each change read as it is signalled, as the window does.
+    std::vector<std::string> lus;
+    QObject ecoute; // ends the connections with the test
+    QObject::connect(pp.get(), &PressePapier::changement, &ecoute, [&] { pp->demande_lecture(); });
+    QObject::connect(pp.get(), &PressePapier::lu, &ecoute,
+                     [&](const Lecture& l) { lus.push_back(l.texte); });
+    const qsizetype avant = changements->count();
+    proprietaire({"rafale", "5", "200", "copie"});
+    ASSERT_TRUE(attend(*changements, avant + 5));
+    QEventLoop boucle;
+    QTimer::singleShot(400, &boucle, &QEventLoop::quit);
+    boucle.exec();
+    EXPECT_EQ(changements->count(), avant + 5);
+
+    // In order, and the last one is what stays.
+    ASSERT_FALSE(lus.empty());
+    EXPECT_TRUE(std::is_sorted(lus.begin(), lus.end())) << ::testing::PrintToString(lus);
+    EXPECT_EQ(lus.back(), "copie5");
+    const Reponse r = lit(*pp);
+    ASSERT_TRUE(r.lisible);
+    EXPECT_EQ(r.lecture.texte, "copie5");
+}
+
+TEST_F(PressePapierX11Test, ProprietaireMuetNeFigePasLaFenetre) {
+    proprietaire({"muet"});
+
+    // The window's event loop keeps running while the read waits.
+    QElapsedTimer depuis;
+    qint64 plus_long = 0;
+    QTimer battement;
+    QObject::connect(&battement, &QTimer::timeout,
+                     [&] { plus_long = std::max(plus_long, depuis.restart()); });
+    depuis.start();
+    battement.start(50);
+    const Reponse r = lit(*pp);
+    battement.stop();
+    ASSERT_TRUE(r.arrivee);
+    EXPECT_FALSE(r.lisible);
+    EXPECT_LT(plus_long, 1500);
+
+    // The same owner is not asked again; another reader stopped in the
+    // middle of its wait ends at once.
+    EXPECT_FALSE(lit(*pp).lisible);
+    {
+        auto autre = cree_presse_papier_x11(nullptr);
+        autre->demande_lecture();
+        QEventLoop boucle;
+        QTimer::singleShot(100, &boucle, &QEventLoop::quit);
+        boucle.exec();
+    }
+
+    // A new owner is read again.
+    copie("après\n");
+    const Reponse apres = lit(*pp);
+    ASSERT_TRUE(apres.lisible);
+    EXPECT_EQ(apres.lecture.texte, "après\n");
+}
+
+// Qt takes the clipboard with the time of the last event its thread has
+// seen, and the server refuses a time older than the current owner's: just
+// after another program took the clipboard, a take can be refused until Qt's
+// thread has seen that (a window clicked always has); met_texte() says so.
+bool met_des_que_possible(PressePapier& pp, const std::string& texte) {
+    QDeadlineTimer fin(10000);
+    while (!pp.met_texte(texte)) {
+        if (fin.hasExpired()) return false;
+        QEventLoop boucle;
+        QTimer::singleShot(20, &boucle, &QEventLoop::quit);
+        boucle.exec();
+    }
+    return true;
+}
+
+TEST_F(PressePapierX11Test, NotreTexteServiParQt) {
+    const qsizetype avant = changements->count();
+    ASSERT_TRUE(met_des_que_possible(*pp, "à nous\n"));
+    EXPECT_TRUE(pp->possede());
+    ASSERT_TRUE(attend(*changements, avant + 1));
+    const Reponse r = lit(*pp);
+    ASSERT_TRUE(r.lisible);
+    EXPECT_EQ(r.lecture.texte, "à nous\n");
+
+    copie("à eux\n");
+    EXPECT_FALSE(pp->possede());
+
+    const qsizetype avant_encore = changements->count();
+    ASSERT_TRUE(met_des_que_possible(*pp, "encore\n"));
+    ASSERT_TRUE(attend(*changements, avant_encore + 1));
+    const qsizetype avant_vide = changements->count();
+    ASSERT_TRUE(pp->vide());
+    ASSERT_TRUE(attend(*changements, avant_vide + 1));
+    EXPECT_FALSE(pp->possede());
+    const Reponse vide = lit(*pp);
+    ASSERT_TRUE(vide.lisible);
+    EXPECT_EQ(vide.lecture.texte, "");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ServeurX serveur;
+    if (!serveur.pret()) {
+        std::fprintf(stderr, "Xvfb ne démarre pas\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int rc;
+    {
+        QApplication app(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        ::testing::InitGoogleTest(&argc, argv);
+        rc = RUN_ALL_TESTS();
+    }
+    return rc;
+}
