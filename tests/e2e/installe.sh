@@ -82,7 +82,13 @@ PIDS+=("$LANCE")
 id=$(fenetre_de "$LANCE")
 
 D="$MAISON/Documents/Glanette"
+[ -d "$D" ] || echec "$D n'a pas été créé ($mode)"
 copie 'mesure\t4.2'
+for _ in $(seq 300); do
+    [ -f "$D/pp_cumul_tmp.txt" ] && break
+    kill -0 "$LANCE" 2>/dev/null || echec "le programme s'est arrêté avant de prendre la copie"
+    sleep 0.1
+done
 attend_octets "$D/pp_cumul_tmp.txt" 'mesure\t4.2'
 egal_octets "$D/pp_cumul.txt" 'mesure\t4.2'
 
