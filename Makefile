@@ -1,8 +1,11 @@
 # The two everyday commands: `make run` and `make test` (see README.md).
 PRESET ?= dev
 BUILD  := build/$(PRESET)
+# `make install` puts the optimised program, its desktop entry, icons and
+# AppStream file under PREFIX (DESTDIR is honoured for staging).
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench build-paquet install package capture clean
 
 all: build
 
@@ -26,6 +29,21 @@ bench: deps
 	@cmake --build --preset release
 	@build/release/bench/bench_glanette
 	@build/release/bench/bench_lecture_x11
+
+build-paquet: deps
+	@cmake --preset paquet >/dev/null
+	@cmake --build --preset paquet
+
+install: build-paquet
+	@cmake --install build/paquet --prefix $(PREFIX)
+
+package: build-paquet
+	@cd build/paquet && cpack -G DEB
+	@ls build/paquet/*.deb
+
+# Refreshes the screenshots of docs/ that the README shows.
+capture: build
+	@bash tests/e2e/ecran.sh $(BUILD)/glanette docs
 
 clean:
 	rm -rf build

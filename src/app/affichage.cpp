@@ -13,6 +13,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 
 namespace {
@@ -71,11 +73,24 @@ Panneau* panneau(QWidget* parent, const char* nom, QRect r, const QString& texte
     return p;
 }
 
+// Panel1 shows the name of the help text's second line in its own font. The
+// spaces before that name are narrower in a substitute font than in "MS Sans
+// Serif", so the name would start left of the panel and show beside it: the
+// line stays in the text but is drawn in no colour.
+void cache_titre(QPlainTextEdit* aide) {
+    QTextCursor c(aide->document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat invisible;
+    invisible.setForeground(Qt::transparent);
+    c.mergeCharFormat(invisible);
+}
+
 } // namespace
 
 void TForm1::construit_aide() {
     Memo5 = boite_aide(surface, "Memo5", {6, 84, 635, 535}, 16, true);
     Memo5->setPlainText(texte_aide.join(QLatin1Char('\n')));
+    cache_titre(Memo5);
     Memo5->viewport()->installEventFilter(this);
     Panel1 = panneau(surface, "Panel1", {146, 102, 255, 41}, QStringLiteral("Glanette"));
     Panel2 = panneau(surface, "Panel2", {379, 573, 241, 40}, QStringLiteral("Fermer"));

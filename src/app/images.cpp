@@ -1,5 +1,6 @@
 #include "images.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,11 +46,19 @@ QPixmap image_logo() {
     g.setBrush(QColor(230, 180, 40));
     for (int i = -1; i <= 1; ++i)
         g.drawEllipse(QPointF(16 + i * 8, 9), 3, 6);
+    // The name takes the rest of the picture; a font wider than DejaVu is
+    // drawn smaller rather than cut at the picture's edge.
+    const QString nom = QStringLiteral("Glanette");
+    const int gauche = 29, place = p.width() - gauche - 1;
     QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(13);
     f.setBold(true);
+    for (int px = 13;; --px) {
+        f.setPixelSize(px);
+        const QRect encre = QFontMetrics(f).boundingRect(nom);
+        if (px <= 8 || (encre.left() >= 0 && encre.right() < place)) break;
+    }
     g.setFont(f);
     g.setPen(QColor(128, 0, 0));
-    g.drawText(QRect(30, 0, 60, 40), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Glanette"));
+    g.drawText(QRect(gauche, 0, place, 40), Qt::AlignVCenter | Qt::AlignLeft, nom);
     return p;
 }

@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -20,17 +22,56 @@ void prefere_xwayland() {
 #endif
 }
 
+const char* const sans_affichage =
+    "Glanette a besoin d'une session graphique : ni DISPLAY ni WAYLAND_DISPLAY n'est défini.\n";
+const char* const affichage_injoignable =
+    "Glanette a besoin d'une session graphique : l'affichage ne peut pas être ouvert.\n";
+
+// Qt's own answer to a missing display is a paragraph about platform
+// plugins and an abort with a core dump.
+bool affichage_present() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString plateforme = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool bureau = plateforme.isEmpty() || plateforme.startsWith(QStringLiteral("xcb")) ||
+                        plateforme.startsWith(QStringLiteral("wayland"));
+    return !bureau || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+// A display named but out of reach (a closed X server, a lost forwarding)
+// makes Qt stop while the application is being created: the same line then.
+QtMessageHandler gestionnaire_qt = nullptr;
+void plateforme_introuvable(QtMsgType type, const QMessageLogContext& contexte,
+                            const QString& message) {
+    if (type == QtFatalMsg) {
+        std::fputs(affichage_injoignable, stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    gestionnaire_qt(type, contexte, message);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (!affichage_present()) {
+        std::fputs(sans_affichage, stderr);
+        return EXIT_FAILURE;
+    }
     prefere_xwayland();
+    gestionnaire_qt = qInstallMessageHandler(plateforme_introuvable);
     QApplication app(argc, argv);
+    qInstallMessageHandler(gestionnaire_qt);
     // QApplication takes the user's locale for the C library too; numbers
     // must keep the C rules (the user's decimal separator comes from QLocale).
     std::setlocale(LC_NUMERIC, "C");
     if (!prend_instance_unique(QFileInfo(QCoreApplication::applicationFilePath()).fileName()))
         return EXIT_SUCCESS;
     QApplication::setApplicationName(QStringLiteral("Glanette"));
+    QApplication::setDesktopFileName(QStringLiteral("glanette"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/glanette.png")));
 
     TForm1 fenetre;
     fenetre.FormCreate();

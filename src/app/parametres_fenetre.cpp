@@ -2,7 +2,7 @@
 // from the window at close.
 #include "tform1.h"
 
-#include "chemins.h"
+#include "emplacements.h"
 #include "fichiers.h"
 #include "parametres.h"
 
@@ -24,8 +24,8 @@ void ecrit_case(core::LignesParam& l, std::string_view cle, const QCheckBox* c) 
 
 void TForm1::lire_param() {
     core::Noyau& n = *noyau_;
-    fichier_param = core::chemin_param(chemin_executable);
-    const std::string dossier_exe = core::dossier_de(chemin_executable);
+    const Emplacements e = emplacements(chemin_executable);
+    fichier_param = e.fichier_param;
 
     // A settings file that cannot be read, or a specificity that is not a
     // number, is reported, and that setting takes its default: the program
@@ -35,8 +35,8 @@ void TForm1::lire_param() {
         if (core::fichier_existe(fichier_param))
             l = core::lignes_param(core::lire_fichier(fichier_param));
     });
-    n.dossier_choisi = core::lit_param(l, "dossier_choisi", dossier_exe);
-    if (!core::dossier_existe(n.dossier_choisi)) n.dossier_choisi = dossier_exe;
+    n.dossier_choisi = core::lit_param(l, "dossier_choisi", e.dossier_defaut);
+    if (!core::dossier_existe(n.dossier_choisi)) n.dossier_choisi = e.dossier_defaut;
     Edit_Nom_Prefixe->setText(en_qt(core::lit_param(l, "Edit_Nom_Prefixe", "SCAN")));
     CheckBox_date->setChecked(core::lit_booleen(l, "CheckBox_date", "true"));
     int specif = core::specif_scan;

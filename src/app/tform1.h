@@ -77,10 +77,10 @@ public:
     core::Bureau& bureau() { return *bureau_; }
     // Lets tests give the core a scripted desktop in place of the real one.
     void remplace_bureau(std::unique_ptr<core::Bureau> b);
-    // The executable's full path, whose folder is the default working folder
-    // and beside which the settings file lives.
+    // The executable's full path, from which the settings file and the
+    // default working folder are found (emplacements.h).
     std::string chemin_executable;
-    std::string fichier_param; // the settings file beside the executable
+    std::string fichier_param; // the settings file in use
 
     // core::Vue
     const std::string& texte(core::Boite b) override;

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Screenshots of the window in its four states (SCAN or "aucune", full or
-# minimum display), kept in the folder given as second argument.
+# minimum display), and with its help open, kept in the folder given as
+# second argument (`make capture` refreshes those of docs/).
 source "$(dirname "$0")/commun.sh"
 CAPTURES=$2
 mkdir -p "$CAPTURES"
+
+capture() {
+    import -window "$id" "$CAPTURES/$1.png"
+    local taille
+    taille=$(identify -format '%wx%h' "$CAPTURES/$1.png")
+    [ "$taille" = "1188x708" ] || echec "$1: capture de $taille"
+}
 
 demarre_xvfb
 for etat in "0 false scan_complet" "0 true scan_minimum" "1 false aucune_complet" "1 true aucune_minimum"; do
@@ -15,9 +23,13 @@ for etat in "0 false scan_complet" "0 true scan_minimum" "1 false aucune_complet
     lance "$W" glanette
     id=$(fenetre_de "$LANCE")
     sleep 1
-    import -window "$id" "$CAPTURES/$3.png"
-    taille=$(identify -format '%wx%h' "$CAPTURES/$3.png")
-    [ "$taille" = "1188x708" ] || echec "$3: capture de $taille"
+    capture "$3"
+    if [ "$3" = scan_complet ]; then
+        # The "Aide" button, 10, 46 and 113 × 33 in the window.
+        xdotool mousemove --window "$id" 66 62 click 1
+        sleep 0.5
+        capture aide
+    fi
     kill "$LANCE"
     wait "$LANCE" 2>/dev/null || true
 done
