@@ -3,6 +3,8 @@
 //   proprietaire rafale N intervalle_ms prefixe    prefixe1..prefixeN, one every interval
 //   proprietaire secret TEXTE                      a text marked secret by a password manager
 //   proprietaire image                             a picture only, no text
+//   proprietaire ping FENETRE LIMITE_MS            _NET_WM_PING to a window: prints the
+//                                                  answer's time in ms, fails past the limit
 // It runs until killed and prints nothing unless it cannot work.
 #include <cerrno>
 #include <chrono>
@@ -107,9 +109,56 @@ long entier(const char* s) {
 }
 
 [[noreturn]] void usage() {
-    std::fputs("usage: proprietaire muet | rafale N intervalle_ms prefixe | secret TEXTE | image\n",
+    std::fputs("usage: proprietaire muet | rafale N intervalle_ms prefixe | secret TEXTE | image | "
+               "ping FENETRE LIMITE_MS\n",
                stderr);
     std::exit(2);
+}
+
+// The window manager's question "are you alive?": the window's own event
+// loop answers it, so the round trip shows whether the window answers.
+int ping(xcb_window_t cible, long limite_ms) {
+    const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    // The answer goes to the root window for clients that watch its structure.
+    const uint32_t masque = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, ecran->root, XCB_CW_EVENT_MASK, &masque);
+    const xcb_atom_t protocoles = atome("WM_PROTOCOLS"), ping = atome("_NET_WM_PING");
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = cible;
+    e.type = protocoles;
+    e.data.data32[0] = ping;
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    e.data.data32[2] = cible;
+    const auto debut = std::chrono::steady_clock::now();
+    xcb_send_event(c, 0, cible, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+    for (;;) {
+        const auto passe = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - debut)
+                               .count();
+        if (passe > limite_ms) {
+            std::printf("%ld\n", static_cast<long>(passe));
+            return 1;
+        }
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&p, 1, 20);
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+            const bool reponse =
+                (ev->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                reinterpret_cast<xcb_client_message_event_t*>(ev)->data.data32[0] == ping &&
+                reinterpret_cast<xcb_client_message_event_t*>(ev)->window == ecran->root;
+            std::free(ev);
+            if (reponse) {
+                std::printf("%ld\n",
+                            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::steady_clock::now() - debut)
+                                                  .count()));
+                return 0;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -118,7 +167,8 @@ int main(int argc, char** argv) {
     if (argc < 2) usage();
     const std::string mode = argv[1];
     if (!((mode == "muet" && argc == 2) || (mode == "rafale" && argc == 5) ||
-          (mode == "secret" && argc == 3) || (mode == "image" && argc == 2)))
+          (mode == "secret" && argc == 3) || (mode == "image" && argc == 2) ||
+          (mode == "ping" && argc == 4)))
         usage();
 
     c = xcb_connect(nullptr, nullptr);
@@ -131,6 +181,7 @@ int main(int argc, char** argv) {
     targets = atome("TARGETS");
     const xcb_atom_t utf8 = atome("UTF8_STRING");
 
+    if (mode == "ping") return ping(static_cast<xcb_window_t>(entier(argv[2])), entier(argv[3]));
     if (mode == "muet") {
         prend();
         attend(true, nullptr);

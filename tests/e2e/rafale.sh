@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Copies in quick succession are each taken, in order, once; a text marked
+# secret by a password manager is never taken; an owner that never answers
+# leaves the window answering.
+source "$(dirname "$0")/commun.sh"
+PROPRIETAIRE=$(readlink -f "$2")
+
+demarre_xvfb
+W="$TMP/travail"
+printf 'RadioGroup_specif = 1\r\n' >"$TMP/glanette.ini"
+mkdir -p "$W"
+cp "$TMP/glanette.ini" "$W/glanette.ini"
+lance "$W" glanette
+fenetre=$(fenetre_de "$LANCE")
+sleep 1
+
+# Sixty texts, one every 0.2 s, from an owner of our own.
+"$PROPRIETAIRE" rafale 60 200 texte- &
+rafale=$!
+PIDS+=($rafale)
+attendu=""
+for i in $(seq 60); do attendu+="texte-$i\r\n"; done
+attend_octets "$W/pp_cumul.txt" "${attendu%\\r\\n}" 30
+
+# A text marked secret: nothing taken, the files unchanged.
+cp "$W/pp_cumul.txt" "$TMP/avant"
+"$PROPRIETAIRE" secret 'mot de passe' &
+secret=$!
+PIDS+=($secret)
+# Each owner takes over from the last before it goes: an owner that leaves
+# the clipboard empties it, which is a text of its own (the empty one).
+sleep 0.5
+kill "$rafale"
+sleep 2
+cmp -s "$W/pp_cumul.txt" "$TMP/avant" || { tail -c 50 "$W/pp_cumul.txt" | od -c >&2; echec "le texte secret a été pris"; }
+egal_octets "$W/pp_cumul_tmp.txt" 'texte-60'
+
+# An owner that never answers: the window keeps answering the window
+# manager's ping within a second, again and again, while the read waits.
+"$PROPRIETAIRE" muet &
+muet=$!
+PIDS+=($muet)
+sleep 0.5
+kill "$secret"
+for _ in $(seq 10); do
+    ms=$("$PROPRIETAIRE" ping "$fenetre" 1000) || echec "la fenêtre ne répond pas au ping (${ms} ms)"
+    sleep 0.3
+done
+copie 'après le muet'
+kill "$muet"
+attend_octets "$W/pp_cumul_tmp.txt" 'après le muet' 5
+egal_octets "$W/pp_cumul.txt" "${attendu%\\r\\n}\r\naprès le muet"
+echo "rafale: 60 copies à 0,2 s prises, secret laissé, fenêtre réactive face au muet: 1 passed, 0 failed"
