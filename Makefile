@@ -29,6 +29,7 @@ bench: deps
 	@cmake --build --preset release
 	@build/release/bench/bench_glanette
 	@build/release/bench/bench_lecture_x11
+	@bash bench/programme.sh build/release/glanette build/release/bench/fenetre_vide build/release/bench/proprietaire
 
 build-paquet: deps
 	@cmake --preset paquet >/dev/null
