@@ -17,9 +17,10 @@ namespace {
 // The space left around the text, as QPlainTextEdit leaves it.
 constexpr int marge = 4;
 
-// A line longer than this is shown cut at this length: laying out megabytes
-// in one line would freeze every paint. Its bytes stay whole in the text.
-constexpr std::size_t affiche_max = 256u << 10;
+// A line longer than this is shown cut at this length: drawing a line of
+// megabytes would slow every paint (256 KB took 35 ms). Its bytes stay whole
+// in the text and the caret's End still reaches its real end.
+constexpr std::size_t affiche_max = 64u << 10;
 
 // Length of the valid UTF-8 sequence at p (1 to 4) and its code point; 0 when
 // the bytes there are not one, and the byte is then shown as U+FFFD alone.
@@ -141,8 +142,7 @@ void BoiteTexte::recherche_plus_longue() {
 // The horizontal range comes from the line with the most bytes, measured
 // once; a wider line met while painting widens it.
 void BoiteTexte::mesure_largeur() {
-    QTextLayout l;
-    dispose(l, affichee(plus_longue_).texte);
+    const QTextLayout& l = *disposee(plus_longue_).l;
     largeur_ = l.lineCount() ? l.lineAt(0).naturalTextWidth() : 0;
 }
 
@@ -152,6 +152,7 @@ void BoiteTexte::set_texte(std::string t) {
         modifie_ = false;
         return;
     }
+    disposees_.clear();
     if (t.size() > ancienne && std::memcmp(t.data(), octets_.data(), ancienne) == 0) {
         const bool au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
         const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
@@ -163,11 +164,21 @@ void BoiteTexte::set_texte(std::string t) {
         if (au_bout) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     } else {
         octets_ = std::move(t);
+        // The line count guessed from the first megabyte saves growing the
+        // index by steps; a wrong guess is trimmed afterwards.
+        const std::size_t echantillon = std::min<std::size_t>(octets_.size(), 1u << 20);
+        const auto lf = static_cast<std::size_t>(
+            std::count(octets_.data(), octets_.data() + echantillon, '\n'));
+        const std::size_t estime =
+            echantillon ? lf * (octets_.size() / echantillon) + lf / 16 + 16 : 16;
         debuts_.clear();
         debuts_.shrink_to_fit();
+        debuts_.reserve(std::min(estime, octets_.size() / 8 + 16));
         debuts_.push_back(0);
         plus_longue_ = 0;
         indexe(0, 0);
+        if (debuts_.capacity() > debuts_.size() + debuts_.size() / 4 + 1024)
+            debuts_.shrink_to_fit();
         mesure_largeur();
         curseur_ = ancre_ = 0;
         x_vise_ = -1;
@@ -181,6 +192,7 @@ void BoiteTexte::set_texte(std::string t) {
 
 void BoiteTexte::ajoute(std::string_view suite) {
     if (suite.empty()) return;
+    disposees_.clear();
     const bool au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
     const std::size_t plus = longueur(plus_longue_);
@@ -196,6 +208,7 @@ void BoiteTexte::ajoute(std::string_view suite) {
 // Bytes [a, b) become `nouveau`: the line starts inside the old bytes go,
 // those of the new bytes come in, the ones after move by the difference.
 void BoiteTexte::remplace(std::size_t a, std::size_t b, std::string_view nouveau) {
+    disposees_.clear();
     const std::size_t premiere = ligne_de(a);
     const auto ia = debuts_.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
     const auto ib = std::upper_bound(ia, debuts_.end(), b);
@@ -346,21 +359,28 @@ void BoiteTexte::dispose(QTextLayout& l, const QString& s) const {
     l.endLayout();
 }
 
+const BoiteTexte::Disposee& BoiteTexte::disposee(std::size_t n) const {
+    for (const Disposee& d : disposees_)
+        if (d.n == n) return d;
+    if (disposees_.size() >= 256) disposees_.clear();
+    Disposee d{n, affichee(n), std::make_unique<QTextLayout>()};
+    dispose(*d.l, d.ligne.texte);
+    disposees_.push_back(std::move(d));
+    return disposees_.back();
+}
+
 qreal BoiteTexte::x_de(std::size_t pos) const {
     const std::size_t n = ligne_de(pos);
-    const LigneAffichee a = affichee(n);
-    QTextLayout l;
-    dispose(l, a.texte);
-    return l.lineAt(0).cursorToX(static_cast<int>(a.unite(pos - debut(n))));
+    const Disposee& d = disposee(n);
+    return d.l->lineAt(0).cursorToX(static_cast<int>(d.ligne.unite(pos - debut(n))));
 }
 
 std::size_t BoiteTexte::position_x(std::size_t n, qreal x) const {
-    const LigneAffichee a = affichee(n);
-    QTextLayout l;
-    dispose(l, a.texte);
-    const int u = l.lineAt(0).xToCursor(x);
+    const Disposee& d = disposee(n);
+    const int u = d.l->lineAt(0).xToCursor(x);
     return debut(n) +
-           a.octet[static_cast<std::size_t>(std::clamp<qsizetype>(u, 0, a.texte.size()))];
+           d.ligne
+               .octet[static_cast<std::size_t>(std::clamp<qsizetype>(u, 0, d.ligne.texte.size()))];
 }
 
 int BoiteTexte::hauteur_ligne() const {
@@ -449,6 +469,7 @@ void BoiteTexte::resizeEvent(QResizeEvent* e) {
 void BoiteTexte::changeEvent(QEvent* e) {
     QAbstractScrollArea::changeEvent(e);
     if (e->type() == QEvent::FontChange) {
+        disposees_.clear();
         mesure_largeur();
         met_a_jour_barres();
         viewport()->update();
@@ -474,29 +495,35 @@ void BoiteTexte::paintEvent(QPaintEvent* e) {
     bool plus_large = false;
 
     for (std::size_t n = de; n < a; ++n) {
-        const LigneAffichee la = affichee(n);
-        QTextLayout l;
+        const Disposee& d = disposee(n);
+        const LigneAffichee& la = d.ligne;
         const bool ici = n == ligne_curseur;
         const int u_curseur = ici ? static_cast<int>(la.unite(curseur_ - debut(n))) : 0;
-        if (ici && !preedition_.isEmpty()) l.setPreeditArea(u_curseur, preedition_);
-        dispose(l, la.texte);
+        // Text being composed is shown at the caret, in a layout of its own.
+        QTextLayout avec_preedition;
+        QTextLayout* l = d.l.get();
+        if (ici && !preedition_.isEmpty()) {
+            avec_preedition.setPreeditArea(u_curseur, preedition_);
+            dispose(avec_preedition, la.texte);
+            l = &avec_preedition;
+        }
         QList<QTextLayout::FormatRange> choix;
         if (sel_de < sel_a && sel_de <= fin(n) && sel_a > debut(n)) {
-            const std::size_t d = std::max(sel_de, debut(n)) - debut(n);
-            const std::size_t f = std::min(sel_a, fin(n)) - debut(n);
+            const std::size_t de_l = std::max(sel_de, debut(n)) - debut(n);
+            const std::size_t a_l = std::min(sel_a, fin(n)) - debut(n);
             QTextLayout::FormatRange r;
-            r.start = static_cast<int>(la.unite(d));
-            r.length = static_cast<int>(la.unite(f)) - r.start;
+            r.start = static_cast<int>(la.unite(de_l));
+            r.length = static_cast<int>(la.unite(a_l)) - r.start;
             r.format.setBackground(palette().brush(groupe, QPalette::Highlight));
             r.format.setForeground(palette().brush(groupe, QPalette::HighlightedText));
             choix.push_back(r);
         }
         const QPointF origine(x0, marge + static_cast<qreal>(n - premiere) * h);
-        l.draw(&p, origine, choix);
+        l->draw(&p, origine, choix);
         if (ici && hasFocus() && curseur_allume_)
-            l.drawCursor(&p, origine, u_curseur + static_cast<int>(preedition_.size()), 1);
-        if (l.lineCount() && l.lineAt(0).naturalTextWidth() > largeur_) {
-            largeur_ = l.lineAt(0).naturalTextWidth();
+            l->drawCursor(&p, origine, u_curseur + static_cast<int>(preedition_.size()), 1);
+        if (l->lineCount() && l->lineAt(0).naturalTextWidth() > largeur_) {
+            largeur_ = l->lineAt(0).naturalTextWidth();
             plus_large = true;
         }
     }

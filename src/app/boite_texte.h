@@ -12,11 +12,12 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QTextLayout>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-class QTextLayout;
 
 class BoiteTexte : public QAbstractScrollArea {
     Q_OBJECT
@@ -70,6 +71,15 @@ private:
         std::size_t unite(std::size_t pos) const;
     };
 
+    // Lines laid out lately, kept until the text or the font changes: the
+    // caret's blinking and a scroll by one line lay out nothing again.
+    struct Disposee {
+        std::size_t n;
+        LigneAffichee ligne;
+        std::unique_ptr<QTextLayout> l;
+    };
+    const Disposee& disposee(std::size_t n) const;
+
     std::size_t debut(std::size_t n) const { return debuts_[n]; }
     std::size_t fin(std::size_t n) const;
     std::size_t longueur(std::size_t n) const { return fin(n) - debut(n); }
@@ -101,6 +111,7 @@ private:
     void relance_clignotement();
 
     std::string octets_;
+    mutable std::deque<Disposee> disposees_;
     std::vector<std::size_t> debuts_{0};
     std::size_t plus_longue_ = 0; // the line with the most bytes
     qreal largeur_ = 0;           // widest line seen, in pixels
