@@ -77,23 +77,27 @@ void BM_boite_prolonge_5ko_sur_100mo(benchmark::State& etat) {
 }
 BENCHMARK(BM_boite_prolonge_5ko_sur_100mo)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Each append timed alone: the rare one that grows the string's buffer
-// shows as the maximum.
+// Each append timed alone: the rare one that grows the string's buffer (a
+// copy of the whole text) shows as the maximum.
 void BM_boite_ajoute_5ko_sur_100mo(benchmark::State& etat) {
     Boite boite;
     boite.b.set_texte(lignes_de_sonde(100u << 20));
     boite.b.verticalScrollBar()->setValue(boite.b.verticalScrollBar()->maximum());
     const std::string copie = lignes_de_sonde(5u << 10, 'a');
-    double plus_long = 0;
+    double plus_long = 0, total = 0;
     for (auto _ : etat) {
         const auto debut = std::chrono::steady_clock::now();
         boite.b.ajoute(copie);
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
         plus_long = std::max(plus_long, s);
+        total += s;
         etat.SetIterationTime(s);
     }
     etat.counters["max_ms"] = plus_long * 1e3;
+    etat.counters["moyenne_sans_max_us"] =
+        (total - plus_long) * 1e6 /
+        static_cast<double>(std::max<std::int64_t>(1, etat.iterations() - 1));
     if (boite.b.verticalScrollBar()->value() != boite.b.verticalScrollBar()->maximum())
         etat.SkipWithError("la vue a quitté le bout");
 }

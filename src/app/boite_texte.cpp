@@ -68,6 +68,17 @@ std::string octets_saisis(const QString& s) {
         std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
 }
 
+// The key types its text: no Ctrl nor Alt held, or both (AltGr on Windows).
+bool tape_du_texte(const QKeyEvent* k) {
+    const QString t = k->text();
+    if (t.isEmpty()) return false;
+    const Qt::KeyboardModifiers m = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (m != Qt::NoModifier && m != (Qt::ControlModifier | Qt::AltModifier)) return false;
+    return std::all_of(t.begin(), t.end(), [](QChar c) {
+        return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F);
+    });
+}
+
 } // namespace
 
 std::size_t BoiteTexte::LigneAffichee::unite(std::size_t pos) const {
@@ -158,12 +169,14 @@ void BoiteTexte::set_texte(std::string t) {
         const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
         const std::size_t plus = longueur(plus_longue_);
         octets_ = std::move(t);
+        std::string().swap(t); // the old bytes go before anything else is built
         indexe(ancienne, plus);
         if (plus_longue_ != avant || avant == derniere) mesure_largeur();
         met_a_jour_barres();
         if (au_bout) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     } else {
         octets_ = std::move(t);
+        std::string().swap(t);
         // The line count guessed from the first megabyte saves growing the
         // index by steps; a wrong guess is trimmed afterwards.
         const std::size_t echantillon = std::min<std::size_t>(octets_.size(), 1u << 20);
@@ -544,9 +557,7 @@ bool BoiteTexte::event(QEvent* e) {
     } else if (e->type() == QEvent::ShortcutOverride) {
         // Editing keys belong to the box, not to a shortcut of the window.
         auto* k = static_cast<QKeyEvent*>(e);
-        const bool texte_tape = !k->text().isEmpty() && k->text().at(0).isPrint() &&
-                                !(k->modifiers() & Qt::ControlModifier);
-        if (texte_tape || k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Cut) ||
+        if (tape_du_texte(k) || k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Cut) ||
             k->matches(QKeySequence::Paste) || k->matches(QKeySequence::SelectAll)) {
             e->accept();
             return true;
@@ -640,12 +651,8 @@ void BoiteTexte::keyPressEvent(QKeyEvent* e) {
     default:
         break;
     }
-    const QString t = e->text();
-    const bool imprimable = !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) {
-        return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F);
-    });
-    if (imprimable && !ctrl) {
-        remplace(sel_de, sel_a, octets_saisis(t));
+    if (tape_du_texte(e)) {
+        remplace(sel_de, sel_a, octets_saisis(e->text()));
         return;
     }
     e->ignore();

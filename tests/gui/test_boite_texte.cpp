@@ -185,6 +185,7 @@ TEST(BoiteTexte, EditionsAuClavier) {
         {"tout sélectionner puis taper", "abc\r\ndef", 2, 2,
          puis(touche(Qt::Key_A, Qt::ControlModifier), texte_tape("à la main")), "à la main"},
         {"contrôle non tapé", "ab", 1, 1, touche(Qt::Key_B, Qt::ControlModifier), "ab"},
+        {"alt non tapé", "ab", 1, 1, touche(Qt::Key_B, Qt::AltModifier), "ab"},
     };
     for (const Edition& c : cas) {
         SCOPED_TRACE(c.nom);
