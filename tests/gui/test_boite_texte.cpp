@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -197,6 +198,31 @@ TEST(BoiteTexte, EditionsAuClavier) {
         c.geste(b);
         verifie(b, c.apres);
         EXPECT_EQ(b.modifie(), c.avant != c.apres);
+    }
+}
+
+// A long run of edits chosen by a fixed seed: after each one the index
+// still matches the bytes, and the CR LF pairs nobody deleted are whole.
+TEST(BoiteTexte, LIndexSuitUneLongueSuiteDEditions) {
+    BoiteTexte b;
+    b.resize(200, 100);
+    b.set_texte("ab\r\ncé\xFF\nlone LF\r\n\xF0\x9F\x98\x80\r\n\r\nfin");
+    std::mt19937 alea(42);
+    const std::function<void(BoiteTexte&)> gestes[] = {
+        touche(Qt::Key_Return), touche(Qt::Key_Backspace),
+        touche(Qt::Key_Delete), texte_tape("x"),
+        texte_tape("é"),        touche(Qt::Key_Right, Qt::ShiftModifier),
+        touche(Qt::Key_Down),   touche(Qt::Key_Up, Qt::ShiftModifier),
+        touche(Qt::Key_End),    [](BoiteTexte& c) { c.ajoute("\r\nsuite\n"); },
+    };
+    for (int i = 0; i < 3000; ++i) {
+        b.place_curseur(alea() % (b.texte().size() + 1), alea() % 4 == 0);
+        gestes[alea() % std::size(gestes)](b);
+        ASSERT_EQ(lignes(b), lignes_attendues(b.texte())) << "après l'édition " << i;
+        const std::string& t = b.texte();
+        ASSERT_TRUE(b.curseur() <= t.size() &&
+                    (b.curseur() == 0 || t[b.curseur() - 1] != '\r' || t[b.curseur()] != '\n'));
+        if (t.size() > 4000) b.set_texte(t.substr(t.size() / 2));
     }
 }
 
