@@ -1,53 +1,747 @@
 #include "boite_texte.h"
 
+#include "texte.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextCursor>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
-// The widget keeps its own line breaks: CR LF goes in as one break.
-QString pour_affichage(std::string_view t) {
-    QString s = QString::fromLocal8Bit(t.data(), static_cast<qsizetype>(t.size()));
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
+// The space left around the text, as QPlainTextEdit leaves it.
+constexpr int marge = 4;
+
+// A line longer than this is shown cut at this length: drawing a line of
+// megabytes would slow every paint (256 KB took 35 ms). Its bytes stay whole
+// in the text and the caret's End still reaches its real end.
+constexpr std::size_t affiche_max = 64u << 10;
+
+// Length of the valid UTF-8 sequence at p (1 to 4) and its code point; 0 when
+// the bytes there are not one, and the byte is then shown as U+FFFD alone.
+int sequence_utf8(const unsigned char* p, std::size_t reste, char32_t& c) {
+    const unsigned char b = p[0];
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    int n;
+    unsigned char bas = 0x80, haut = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        c = b & 0x0F;
+        if (b == 0xE0) bas = 0xA0;  // overlong
+        if (b == 0xED) haut = 0x9F; // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        c = b & 0x07;
+        if (b == 0xF0) bas = 0x90;
+        if (b == 0xF4) haut = 0x8F; // above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (reste < static_cast<std::size_t>(n)) return 0;
+    for (int i = 1; i < n; ++i) {
+        const unsigned char s = p[i];
+        if (s < (i == 1 ? bas : 0x80) || s > (i == 1 ? haut : 0xBF)) return 0;
+        c = (c << 6) | (s & 0x3F);
+    }
+    return n;
+}
+
+bool continuation(char b) {
+    return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
+}
+
+// Bytes as the box holds them: every line break is CR LF.
+std::string octets_saisis(const QString& s) {
+    const QByteArray b = s.toLocal8Bit();
+    return texte::normalise_sauts(
+        std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
+}
+
+// The key types its text: no Ctrl nor Alt held, or both (AltGr on Windows).
+bool tape_du_texte(const QKeyEvent* k) {
+    const QString t = k->text();
+    if (t.isEmpty()) return false;
+    const Qt::KeyboardModifiers m = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (m != Qt::NoModifier && m != (Qt::ControlModifier | Qt::AltModifier)) return false;
+    return std::all_of(t.begin(), t.end(), [](QChar c) {
+        return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F);
+    });
 }
 
 } // namespace
 
-BoiteTexte::BoiteTexte(QWidget* parent) : QPlainTextEdit(parent) {
-    setLineWrapMode(QPlainTextEdit::NoWrap);
-    setUndoRedoEnabled(false);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!en_ecriture_) modifie_ = true;
-    });
+std::size_t BoiteTexte::LigneAffichee::unite(std::size_t pos) const {
+    return static_cast<std::size_t>(std::lower_bound(octet.begin(), octet.end(), pos) -
+                                    octet.begin());
 }
 
-const std::string& BoiteTexte::texte() {
-    if (modifie_) {
-        // toPlainText() gives "\n" for every break the widget holds.
-        QString s = toPlainText();
-        s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        const QByteArray b = s.toLocal8Bit();
-        octets_.assign(b.constData(), static_cast<std::size_t>(b.size()));
-        modifie_ = false;
+BoiteTexte::BoiteTexte(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(20);
+    met_a_jour_barres();
+}
+
+BoiteTexte::~BoiteTexte() = default;
+
+// ---- The text and its line index ----
+
+std::size_t BoiteTexte::fin(std::size_t n) const {
+    if (n + 1 >= debuts_.size()) return octets_.size();
+    std::size_t f = debuts_[n + 1] - 1; // the LF
+    if (f > debuts_[n] && octets_[f - 1] == '\r') --f;
+    return f;
+}
+
+std::string_view BoiteTexte::ligne(std::size_t n) const {
+    return std::string_view(octets_).substr(debut(n), fin(n) - debut(n));
+}
+
+std::size_t BoiteTexte::ligne_de(std::size_t pos) const {
+    return static_cast<std::size_t>(std::upper_bound(debuts_.begin(), debuts_.end(), pos) -
+                                    debuts_.begin()) -
+           1;
+}
+
+// Lines start after every LF found from `depuis` on; the longest line is
+// followed as they are found.
+void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
+    const char* const d = octets_.data();
+    const char* const bout = d + octets_.size();
+    const char* p = d + depuis;
+    while (p < bout) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', bout - p));
+        if (!lf) break;
+        const std::size_t n = debuts_.size() - 1;
+        std::size_t l = static_cast<std::size_t>(lf - d) - debuts_[n];
+        if (l > 0 && lf[-1] == '\r') --l;
+        if (l > plus) {
+            plus = l;
+            plus_longue_ = n;
+        }
+        debuts_.push_back(static_cast<std::size_t>(lf + 1 - d));
+        p = lf + 1;
     }
-    return octets_;
+    if (octets_.size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
+}
+
+void BoiteTexte::recherche_plus_longue() {
+    plus_longue_ = 0;
+    std::size_t plus = 0;
+    for (std::size_t n = 0; n < debuts_.size(); ++n) {
+        const std::size_t l = longueur(n);
+        if (l > plus) {
+            plus = l;
+            plus_longue_ = n;
+        }
+    }
+}
+
+// The horizontal range comes from the line with the most bytes, measured
+// once; a wider line met while painting widens it.
+void BoiteTexte::mesure_largeur() {
+    const QTextLayout& l = *disposee(plus_longue_).l;
+    largeur_ = l.lineCount() ? l.lineAt(0).naturalTextWidth() : 0;
 }
 
 void BoiteTexte::set_texte(std::string t) {
-    if (!modifie_ && t == octets_) return;
-    en_ecriture_ = true;
-    const bool prolonge = !modifie_ && !octets_.empty() && t.size() > octets_.size() &&
-                          !octets_.ends_with('\r') &&
-                          std::string_view(t).substr(0, octets_.size()) == octets_;
-    if (prolonge) {
-        QTextCursor c(document());
-        c.movePosition(QTextCursor::End);
-        c.insertText(pour_affichage(std::string_view(t).substr(octets_.size())));
-    } else {
-        setPlainText(pour_affichage(t));
+    const std::size_t ancienne = octets_.size();
+    if (t.size() == ancienne && t == octets_) {
+        modifie_ = false;
+        return;
     }
-    en_ecriture_ = false;
+    disposees_.clear();
+    if (t.size() > ancienne && std::memcmp(t.data(), octets_.data(), ancienne) == 0) {
+        const bool au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+        const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
+        const std::size_t plus = longueur(plus_longue_);
+        octets_ = std::move(t);
+        std::string().swap(t); // the old bytes go before anything else is built
+        indexe(ancienne, plus);
+        if (plus_longue_ != avant || avant == derniere) mesure_largeur();
+        met_a_jour_barres();
+        if (au_bout) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    } else {
+        octets_ = std::move(t);
+        std::string().swap(t);
+        // The line count guessed from the first megabyte saves growing the
+        // index by steps; a wrong guess is trimmed afterwards.
+        const std::size_t echantillon = std::min<std::size_t>(octets_.size(), 1u << 20);
+        const auto lf = static_cast<std::size_t>(
+            std::count(octets_.data(), octets_.data() + echantillon, '\n'));
+        const std::size_t estime =
+            echantillon ? lf * (octets_.size() / echantillon) + lf / 16 + 16 : 16;
+        debuts_.clear();
+        debuts_.shrink_to_fit();
+        debuts_.reserve(std::min(estime, octets_.size() / 8 + 16));
+        debuts_.push_back(0);
+        plus_longue_ = 0;
+        indexe(0, 0);
+        if (debuts_.capacity() > debuts_.size() + debuts_.size() / 4 + 1024)
+            debuts_.shrink_to_fit();
+        mesure_largeur();
+        curseur_ = ancre_ = 0;
+        x_vise_ = -1;
+        met_a_jour_barres();
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+    }
     modifie_ = false;
-    octets_ = std::move(t);
+    viewport()->update();
+}
+
+void BoiteTexte::ajoute(std::string_view suite) {
+    if (suite.empty()) return;
+    disposees_.clear();
+    const bool au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
+    const std::size_t plus = longueur(plus_longue_);
+    const std::size_t ancienne = octets_.size();
+    octets_.append(suite);
+    indexe(ancienne, plus);
+    if (plus_longue_ != avant || avant == derniere) mesure_largeur();
+    met_a_jour_barres();
+    if (au_bout) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    viewport()->update();
+}
+
+// Bytes [a, b) become `nouveau`: the line starts inside the old bytes go,
+// those of the new bytes come in, the ones after move by the difference.
+void BoiteTexte::remplace(std::size_t a, std::size_t b, std::string_view nouveau) {
+    disposees_.clear();
+    const std::size_t premiere = ligne_de(a);
+    const auto ia = debuts_.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
+    const auto ib = std::upper_bound(ia, debuts_.end(), b);
+    const std::size_t retirees = static_cast<std::size_t>(ib - ia);
+    const std::size_t plus = longueur(plus_longue_);
+    const bool touchee = plus_longue_ >= premiere && plus_longue_ <= premiere + retirees;
+
+    for (auto it = ib; it != debuts_.end(); ++it)
+        *it = *it + nouveau.size() - (b - a);
+    std::vector<std::size_t> nouveaux;
+    for (std::size_t p = nouveau.find('\n'); p != std::string_view::npos;
+         p = nouveau.find('\n', p + 1))
+        nouveaux.push_back(a + p + 1);
+    const auto ici = debuts_.erase(ia, ib);
+    debuts_.insert(ici, nouveaux.begin(), nouveaux.end());
+    octets_.replace(a, b - a, nouveau);
+
+    if (!touchee && plus_longue_ > premiere + retirees)
+        plus_longue_ = plus_longue_ + nouveaux.size() - retirees;
+    std::size_t meilleure = premiere, nouvelle = 0;
+    for (std::size_t n = premiere; n <= premiere + nouveaux.size(); ++n)
+        if (longueur(n) > nouvelle) {
+            nouvelle = longueur(n);
+            meilleure = n;
+        }
+    if (nouvelle > plus || (touchee && nouvelle == plus)) {
+        plus_longue_ = meilleure;
+        mesure_largeur();
+    } else if (touchee) {
+        recherche_plus_longue();
+        mesure_largeur();
+    }
+
+    curseur_ = ancre_ = aligne(a + nouveau.size());
+    x_vise_ = -1;
+    modifie_ = true;
+    met_a_jour_barres();
+    rend_curseur_visible();
+    relance_clignotement();
+    viewport()->update();
+}
+
+void BoiteTexte::remplace_selection(std::string_view octets) {
+    remplace(std::min(curseur_, ancre_), std::max(curseur_, ancre_), octets);
+}
+
+// ---- Characters ----
+
+std::size_t BoiteTexte::aligne(std::size_t pos) const {
+    pos = std::min(pos, octets_.size());
+    const std::size_t n = ligne_de(pos);
+    if (pos >= fin(n)) return fin(n);
+    if (!texte::utf8 || !continuation(octets_[pos])) return pos;
+    const auto* d = reinterpret_cast<const unsigned char*>(octets_.data());
+    for (std::size_t s = pos; s > debut(n) && pos - s < 3;) {
+        --s;
+        if (continuation(octets_[s])) continue;
+        char32_t c;
+        const int k = sequence_utf8(d + s, fin(n) - s, c);
+        return s + static_cast<std::size_t>(k) > pos ? s : pos;
+    }
+    return pos;
+}
+
+std::size_t BoiteTexte::suivant(std::size_t pos) const {
+    const std::size_t n = ligne_de(pos);
+    if (pos >= fin(n)) return n + 1 < debuts_.size() ? debut(n + 1) : octets_.size();
+    if (!texte::utf8) return pos + 1;
+    char32_t c;
+    const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets_.data()) + pos,
+                                fin(n) - pos, c);
+    return pos + static_cast<std::size_t>(std::max(k, 1));
+}
+
+std::size_t BoiteTexte::precedent(std::size_t pos) const {
+    if (pos == 0) return 0;
+    const std::size_t n = ligne_de(pos);
+    if (pos == debut(n)) return fin(n - 1);
+    return aligne(pos - 1);
+}
+
+void BoiteTexte::place_curseur(std::size_t pos, bool etend) {
+    deplace(aligne(pos), etend);
+}
+
+// ---- Lines as shown ----
+
+BoiteTexte::LigneAffichee BoiteTexte::affichee(std::size_t n) const {
+    std::string_view l = ligne(n);
+    if (l.size() > affiche_max) l = l.substr(0, aligne(debut(n) + affiche_max) - debut(n));
+    LigneAffichee a;
+    a.octet.reserve(l.size() + 1);
+    const auto* p = reinterpret_cast<const unsigned char*>(l.data());
+    if (texte::utf8) {
+        // Never more UTF-16 units than bytes.
+        a.texte.resize(static_cast<qsizetype>(l.size()));
+        QChar* u = a.texte.data();
+        for (std::size_t i = 0; i < l.size();) {
+            char32_t c;
+            int k = sequence_utf8(p + i, l.size() - i, c);
+            if (k == 0) {
+                c = 0xFFFD;
+                k = 1;
+            }
+            if (c < 0x20 && c != '\t') c = 0xFFFD;
+            if (c >= 0x10000) {
+                *u++ = QChar::highSurrogate(c);
+                *u++ = QChar::lowSurrogate(c);
+                a.octet.push_back(i);
+            } else {
+                *u++ = QChar(static_cast<char16_t>(c));
+            }
+            a.octet.push_back(i);
+            i += static_cast<std::size_t>(k);
+        }
+        a.texte.truncate(u - a.texte.data());
+    } else {
+        // One byte, one character.
+        a.texte = QString::fromLocal8Bit(l.data(), static_cast<qsizetype>(l.size()));
+        if (a.texte.size() != static_cast<qsizetype>(l.size())) {
+            a.texte.clear();
+            for (char b : l) {
+                const QString c = QString::fromLocal8Bit(&b, 1);
+                a.texte += c.isEmpty() ? QChar(0xFFFD) : c.at(0);
+            }
+        }
+        for (std::size_t i = 0; i < l.size(); ++i)
+            a.octet.push_back(i);
+        for (QChar& c : a.texte)
+            if (c.unicode() < 0x20 && c != u'\t') c = QChar(0xFFFD);
+    }
+    a.octet.push_back(l.size());
+    return a;
+}
+
+void BoiteTexte::dispose(QTextLayout& l, const QString& s) const {
+    l.setText(s);
+    l.setFont(font());
+    QTextOption o;
+    o.setWrapMode(QTextOption::NoWrap);
+    l.setTextOption(o);
+    l.beginLayout();
+    QTextLine tl = l.createLine();
+    if (tl.isValid()) {
+        tl.setLineWidth(1e7);
+        tl.setPosition(QPointF(0, 0));
+    }
+    l.endLayout();
+}
+
+const BoiteTexte::Disposee& BoiteTexte::disposee(std::size_t n) const {
+    for (const Disposee& d : disposees_)
+        if (d.n == n) return d;
+    if (disposees_.size() >= 256) disposees_.clear();
+    Disposee d{n, affichee(n), std::make_unique<QTextLayout>()};
+    dispose(*d.l, d.ligne.texte);
+    disposees_.push_back(std::move(d));
+    return disposees_.back();
+}
+
+qreal BoiteTexte::x_de(std::size_t pos) const {
+    const std::size_t n = ligne_de(pos);
+    const Disposee& d = disposee(n);
+    return d.l->lineAt(0).cursorToX(static_cast<int>(d.ligne.unite(pos - debut(n))));
+}
+
+std::size_t BoiteTexte::position_x(std::size_t n, qreal x) const {
+    const Disposee& d = disposee(n);
+    const int u = d.l->lineAt(0).xToCursor(x);
+    return debut(n) +
+           d.ligne
+               .octet[static_cast<std::size_t>(std::clamp<qsizetype>(u, 0, d.ligne.texte.size()))];
+}
+
+int BoiteTexte::hauteur_ligne() const {
+    return std::max(1, QFontMetrics(font()).lineSpacing());
+}
+
+int BoiteTexte::lignes_visibles() const {
+    return std::max(1, (viewport()->height() - marge) / hauteur_ligne());
+}
+
+std::size_t BoiteTexte::position_en(QPoint p) const {
+    const long long premiere = verticalScrollBar()->value();
+    const long long rang =
+        premiere +
+        static_cast<long long>(std::floor(static_cast<double>(p.y() - marge) / hauteur_ligne()));
+    const auto n = static_cast<std::size_t>(
+        std::clamp<long long>(rang, 0, static_cast<long long>(debuts_.size()) - 1));
+    return position_x(n, p.x() - marge + horizontalScrollBar()->value());
+}
+
+// ---- View ----
+
+void BoiteTexte::met_a_jour_barres() {
+    const int h = lignes_visibles();
+    QScrollBar* v = verticalScrollBar();
+    const auto nb = static_cast<long long>(debuts_.size());
+    v->setRange(0, static_cast<int>(std::clamp<long long>(nb - h, 0, INT_MAX)));
+    v->setPageStep(h);
+    v->setSingleStep(1);
+    const int w = viewport()->width();
+    QScrollBar* hb = horizontalScrollBar();
+    hb->setRange(0, std::max(0, static_cast<int>(std::ceil(largeur_)) + 2 * marge + 1 - w));
+    hb->setPageStep(w);
+}
+
+void BoiteTexte::rend_curseur_visible() {
+    const std::size_t n = ligne_de(curseur_);
+    QScrollBar* v = verticalScrollBar();
+    const auto premiere = static_cast<std::size_t>(v->value());
+    const auto h = static_cast<std::size_t>(lignes_visibles());
+    if (n < premiere)
+        v->setValue(static_cast<int>(n));
+    else if (n >= premiere + h)
+        v->setValue(static_cast<int>(n - h + 1));
+
+    const qreal x = x_de(curseur_);
+    if (x > largeur_) {
+        largeur_ = x;
+        met_a_jour_barres();
+    }
+    QScrollBar* hb = horizontalScrollBar();
+    const int w = viewport()->width() - 2 * marge - 1;
+    if (x < hb->value())
+        hb->setValue(static_cast<int>(x));
+    else if (x > hb->value() + w)
+        hb->setValue(static_cast<int>(std::ceil(x)) - w);
+}
+
+void BoiteTexte::deplace(std::size_t pos, bool etend, bool garde_x) {
+    curseur_ = pos;
+    if (!etend) ancre_ = pos;
+    if (!garde_x) x_vise_ = -1;
+    rend_curseur_visible();
+    relance_clignotement();
+    viewport()->update();
+}
+
+void BoiteTexte::relance_clignotement() {
+    curseur_allume_ = true;
+    const int periode = QApplication::cursorFlashTime() / 2;
+    if (hasFocus() && periode > 0)
+        clignotement_.start(periode, this);
+    else
+        clignotement_.stop();
+}
+
+void BoiteTexte::scrollContentsBy(int, int) {
+    viewport()->update();
+}
+
+void BoiteTexte::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    met_a_jour_barres();
+}
+
+void BoiteTexte::changeEvent(QEvent* e) {
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange) {
+        disposees_.clear();
+        mesure_largeur();
+        met_a_jour_barres();
+        viewport()->update();
+    }
+}
+
+void BoiteTexte::paintEvent(QPaintEvent* e) {
+    QPainter p(viewport());
+    const QRect zone = e->rect();
+    p.fillRect(zone, Qt::white);
+    const QPalette::ColorGroup groupe = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    p.setPen(palette().color(groupe, QPalette::Text));
+
+    const int h = hauteur_ligne();
+    const auto premiere = static_cast<std::size_t>(verticalScrollBar()->value());
+    const qreal x0 = marge - horizontalScrollBar()->value();
+    const std::size_t de = premiere + static_cast<std::size_t>(std::max(0, zone.top() - marge) / h);
+    const std::size_t a =
+        std::min(debuts_.size(),
+                 premiere + static_cast<std::size_t>(std::max(0, zone.bottom() - marge) / h) + 1);
+    const std::size_t sel_de = std::min(curseur_, ancre_), sel_a = std::max(curseur_, ancre_);
+    const std::size_t ligne_curseur = ligne_de(curseur_);
+    bool plus_large = false;
+
+    for (std::size_t n = de; n < a; ++n) {
+        const Disposee& d = disposee(n);
+        const LigneAffichee& la = d.ligne;
+        const bool ici = n == ligne_curseur;
+        const int u_curseur = ici ? static_cast<int>(la.unite(curseur_ - debut(n))) : 0;
+        // Text being composed is shown at the caret, in a layout of its own.
+        QTextLayout avec_preedition;
+        QTextLayout* l = d.l.get();
+        if (ici && !preedition_.isEmpty()) {
+            avec_preedition.setPreeditArea(u_curseur, preedition_);
+            dispose(avec_preedition, la.texte);
+            l = &avec_preedition;
+        }
+        QList<QTextLayout::FormatRange> choix;
+        if (sel_de < sel_a && sel_de <= fin(n) && sel_a > debut(n)) {
+            const std::size_t de_l = std::max(sel_de, debut(n)) - debut(n);
+            const std::size_t a_l = std::min(sel_a, fin(n)) - debut(n);
+            QTextLayout::FormatRange r;
+            r.start = static_cast<int>(la.unite(de_l));
+            r.length = static_cast<int>(la.unite(a_l)) - r.start;
+            r.format.setBackground(palette().brush(groupe, QPalette::Highlight));
+            r.format.setForeground(palette().brush(groupe, QPalette::HighlightedText));
+            choix.push_back(r);
+        }
+        const QPointF origine(x0, marge + static_cast<qreal>(n - premiere) * h);
+        l->draw(&p, origine, choix);
+        if (ici && hasFocus() && curseur_allume_)
+            l->drawCursor(&p, origine, u_curseur + static_cast<int>(preedition_.size()), 1);
+        if (l->lineCount() && l->lineAt(0).naturalTextWidth() > largeur_) {
+            largeur_ = l->lineAt(0).naturalTextWidth();
+            plus_large = true;
+        }
+    }
+    if (plus_large) met_a_jour_barres();
+}
+
+// ---- Input ----
+
+bool BoiteTexte::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        // Tab is typed into the text rather than moving the focus.
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(k);
+            return true;
+        }
+    } else if (e->type() == QEvent::ShortcutOverride) {
+        // Editing keys belong to the box, not to a shortcut of the window.
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (tape_du_texte(k) || k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Cut) ||
+            k->matches(QKeySequence::Paste) || k->matches(QKeySequence::SelectAll)) {
+            e->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void BoiteTexte::keyPressEvent(QKeyEvent* e) {
+    const std::size_t sel_de = std::min(curseur_, ancre_), sel_a = std::max(curseur_, ancre_);
+    const bool selection = sel_de != sel_a;
+    if (e->matches(QKeySequence::SelectAll)) {
+        ancre_ = 0;
+        deplace(octets_.size(), true);
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        copie();
+        return;
+    }
+    if (e->matches(QKeySequence::Cut)) {
+        copie();
+        if (selection) remplace(sel_de, sel_a, {});
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        colle();
+        return;
+    }
+
+    const bool etend = e->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const std::size_t n = ligne_de(curseur_);
+    const auto vertical = [&](long long pas) {
+        const qreal x = x_vise_ < 0 ? x_de(curseur_) : x_vise_;
+        const long long cible = static_cast<long long>(n) + pas;
+        std::size_t pos;
+        if (cible < 0)
+            pos = 0;
+        else if (cible >= static_cast<long long>(debuts_.size()))
+            pos = octets_.size();
+        else
+            pos = position_x(static_cast<std::size_t>(cible), x);
+        deplace(pos, etend, true);
+        x_vise_ = x;
+    };
+    switch (e->key()) {
+    case Qt::Key_Left:
+        deplace(selection && !etend ? sel_de : precedent(curseur_), etend);
+        return;
+    case Qt::Key_Right:
+        deplace(selection && !etend ? sel_a : suivant(curseur_), etend);
+        return;
+    case Qt::Key_Up:
+        vertical(-1);
+        return;
+    case Qt::Key_Down:
+        vertical(1);
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int h = lignes_visibles();
+        const int pas = e->key() == Qt::Key_PageUp ? -h : h;
+        QScrollBar* v = verticalScrollBar();
+        v->setValue(v->value() + pas);
+        vertical(pas);
+        return;
+    }
+    case Qt::Key_Home:
+        deplace(ctrl ? 0 : debut(n), etend);
+        return;
+    case Qt::Key_End:
+        deplace(ctrl ? octets_.size() : fin(n), etend);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        remplace(sel_de, sel_a, texte::crlf);
+        return;
+    case Qt::Key_Backspace:
+        if (selection)
+            remplace(sel_de, sel_a, {});
+        else if (curseur_ > 0)
+            remplace(precedent(curseur_), curseur_, {});
+        return;
+    case Qt::Key_Delete:
+        if (selection)
+            remplace(sel_de, sel_a, {});
+        else if (curseur_ < octets_.size())
+            remplace(curseur_, suivant(curseur_), {});
+        return;
+    default:
+        break;
+    }
+    if (tape_du_texte(e)) {
+        remplace(sel_de, sel_a, octets_saisis(e->text()));
+        return;
+    }
+    e->ignore();
+}
+
+void BoiteTexte::inputMethodEvent(QInputMethodEvent* e) {
+    if (!e->commitString().isEmpty()) remplace_selection(octets_saisis(e->commitString()));
+    preedition_ = e->preeditString();
+    viewport()->update();
+    e->accept();
+}
+
+QVariant BoiteTexte::inputMethodQuery(Qt::InputMethodQuery requete) const {
+    const std::size_t n = ligne_de(curseur_);
+    switch (requete) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhMultiLine);
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorRectangle: {
+        const int y =
+            marge + (static_cast<int>(n) - verticalScrollBar()->value()) * hauteur_ligne();
+        const int x = marge + static_cast<int>(x_de(curseur_)) - horizontalScrollBar()->value();
+        return QRect(x, y, 1, hauteur_ligne()).translated(viewport()->pos());
+    }
+    case Qt::ImSurroundingText:
+        return affichee(n).texte;
+    case Qt::ImCursorPosition:
+        return static_cast<int>(affichee(n).unite(curseur_ - debut(n)));
+    case Qt::ImAnchorPosition: {
+        const std::size_t p = ligne_de(ancre_) == n ? ancre_ : curseur_;
+        return static_cast<int>(affichee(n).unite(p - debut(n)));
+    }
+    default:
+        return QAbstractScrollArea::inputMethodQuery(requete);
+    }
+}
+
+void BoiteTexte::copie() const {
+    const std::size_t de = std::min(curseur_, ancre_), a = std::max(curseur_, ancre_);
+    if (de == a) return;
+    QString s = QString::fromLocal8Bit(octets_.data() + de, static_cast<qsizetype>(a - de));
+    // Other programs expect the platform's break; Qt adds the CR on Windows.
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QApplication::clipboard()->setText(s);
+}
+
+void BoiteTexte::colle() {
+    const QString s = QApplication::clipboard()->text();
+    if (!s.isEmpty()) remplace_selection(octets_saisis(s));
+}
+
+void BoiteTexte::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
+    deplace(position_en(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
+    selection_souris_ = true;
+    e->accept();
+}
+
+void BoiteTexte::mouseMoveEvent(QMouseEvent* e) {
+    if (!selection_souris_ || !(e->buttons() & Qt::LeftButton))
+        return QAbstractScrollArea::mouseMoveEvent(e);
+    deplace(position_en(e->position().toPoint()), true);
+    e->accept();
+}
+
+void BoiteTexte::mouseReleaseEvent(QMouseEvent* e) {
+    selection_souris_ = false;
+    QAbstractScrollArea::mouseReleaseEvent(e);
+}
+
+void BoiteTexte::focusInEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusInEvent(e);
+    relance_clignotement();
+    viewport()->update();
+}
+
+void BoiteTexte::focusOutEvent(QFocusEvent* e) {
+    QAbstractScrollArea::focusOutEvent(e);
+    clignotement_.stop();
+    viewport()->update();
+}
+
+void BoiteTexte::timerEvent(QTimerEvent* e) {
+    if (e->timerId() != clignotement_.timerId()) return QAbstractScrollArea::timerEvent(e);
+    curseur_allume_ = !curseur_allume_;
+    const int y = marge + (static_cast<int>(ligne_de(curseur_)) - verticalScrollBar()->value()) *
+                              hauteur_ligne();
+    viewport()->update(QRect(0, y, viewport()->width(), hauteur_ligne()));
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -233,7 +234,7 @@ void TForm1::set_texte(core::Boite b, std::string t) {
 }
 
 void TForm1::ajoute_texte(core::Boite b, std::string_view fin) {
-    boite(b)->set_texte(boite(b)->texte() + std::string(fin));
+    boite(b)->ajoute(fin);
 }
 
 bool TForm1::edite(core::Boite b) {

@@ -1,15 +1,16 @@
 #include "bureau_script.h"
+#include "clavier.h"
 #include "dossier_temp.h"
 #include "panneau.h"
 #include "tform1.h"
 
 #include <QApplication>
-#include <QTest>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -229,11 +230,17 @@ TEST_F(Affichage, CompteursSeulementAuxMomentsPrevus) {
     EXPECT_EQ(f.findChild<QLabel*>("Label20")->text(), "  ");
     EXPECT_EQ(f.windowTitle(), "Glanette ");
     // Typing into a box changes no label; neither does a tick without change.
-    f.Memo_cumul->setPlainText("tapé\nà la main");
+    tape_au_clavier(f.Memo_cumul, QStringLiteral("tapé"));
+    QTest::keyClick(f.Memo_cumul, Qt::Key_Return);
+    tape_au_clavier(f.Memo_cumul, QStringLiteral("à la main"));
+    ASSERT_EQ(f.Memo_cumul->texte(), "tapé\r\nà la main");
     f.Timer1Timer();
     EXPECT_EQ(f.findChild<QLabel*>("Label5")->text(), "0 lignes");
     // A SCAN build refreshes them.
-    f.Memo_cumul->setPlainText("Timestamp\tVoltage\n2021-01-01\t1");
+    QTest::keyClick(f.Memo_cumul, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.Memo_cumul, QStringLiteral("Timestamp\tVoltage"));
+    QTest::keyClick(f.Memo_cumul, Qt::Key_Return);
+    QTest::keyClicks(f.Memo_cumul, QStringLiteral("2021-01-01\t1"));
     f.noyau().traite_scan();
     EXPECT_EQ(f.findChild<QLabel*>("Label5")->text(), "2 lignes");
     EXPECT_EQ(f.findChild<QLabel*>("Label16")->text(), "1 dates + titre");

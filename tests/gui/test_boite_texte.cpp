@@ -1,34 +1,321 @@
+// The text box on the offscreen platform: its bytes, its line index, and what
+// the keyboard, the mouse and the clipboard do to them.
 #include "boite_texte.h"
+#include "clavier.h"
 
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <random>
 
-TEST(BoiteTexte, GardeLesOctetsEtAjouteLaSuite) {
+namespace {
+
+// The lines as the box should show them: cut at LF, a CR before it dropped.
+std::vector<std::string> lignes_attendues(std::string_view t) {
+    std::vector<std::string> l(1);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\n')
+            l.emplace_back();
+        else if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n'))
+            l.back() += t[i];
+    }
+    return l;
+}
+
+std::vector<std::string> lignes(const BoiteTexte& b) {
+    std::vector<std::string> l;
+    for (std::size_t n = 0; n < b.nb_lignes(); ++n)
+        l.emplace_back(b.ligne(n));
+    return l;
+}
+
+// The bytes and the index agree with each other.
+void verifie(const BoiteTexte& b, std::string_view attendu) {
+    EXPECT_EQ(b.texte(), attendu);
+    EXPECT_EQ(lignes(b), lignes_attendues(attendu));
+}
+
+void clic(QWidget* w, QPoint p, Qt::KeyboardModifiers m = {}) {
+    QMouseEvent e(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                  m);
+    QApplication::sendEvent(w, &e);
+    QMouseEvent r(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, {}, m);
+    QApplication::sendEvent(w, &r);
+}
+
+std::string lignes_de_sonde(std::size_t taille) {
+    std::string bloc;
+    for (int i = 0; i < 60; ++i)
+        bloc += "2021-03-04 10:" + std::to_string(i) + ":00\t1.52\t3.10\t12.4\r\n";
+    std::string t;
+    t.reserve(taille + bloc.size());
+    while (t.size() < taille)
+        t += bloc;
+    return t;
+}
+
+TEST(BoiteTexte, OctetsExactsParRemplacementProlongementEtAjout) {
     BoiteTexte b;
+    verifie(b, "");
     b.set_texte("a\r\nb");
-    QTextDocument* doc = b.document();
-    const QTextBlock premier = doc->firstBlock();
-    b.set_texte("a\r\nb\r\nc\r\n");
-    // Extended in place: the first block is the same object.
-    EXPECT_EQ(doc->firstBlock(), premier);
-    EXPECT_EQ(b.toPlainText(), "a\nb\nc\n");
-    EXPECT_EQ(b.texte(), "a\r\nb\r\nc\r\n");
-
-    b.set_texte("autre");
-    EXPECT_EQ(b.toPlainText(), "autre");
+    verifie(b, "a\r\nb");
+    // Extended: the tail only is indexed, the CR LF across the joint included.
+    b.set_texte("a\r\nb\r");
+    b.set_texte("a\r\nb\r\nc\xE9\x80\r\n");
+    verifie(b, "a\r\nb\r\nc\xE9\x80\r\n");
+    b.ajoute("\xFF\xFE lone\nLF\r\n\xF0\x9F\x98\x80");
+    verifie(b, "a\r\nb\r\nc\xE9\x80\r\n\xFF\xFE lone\nLF\r\n\xF0\x9F\x98\x80");
+    EXPECT_EQ(b.nb_lignes(), 6u);
+    EXPECT_EQ(b.ligne(3), "\xFF\xFE lone");
+    b.set_texte("autre\r\n\r\n");
+    verifie(b, "autre\r\n\r\n");
     b.set_texte("");
-    EXPECT_EQ(b.toPlainText(), "");
-    EXPECT_EQ(b.texte(), "");
+    verifie(b, "");
+    EXPECT_FALSE(b.modifie());
 }
 
-TEST(BoiteTexte, TexteTapeEstReprisAvecCrLf) {
+TEST(BoiteTexte, UnAjoutGardeLaVueAuBoutOuLaOuElleEst) {
     BoiteTexte b;
-    b.set_texte("é\r\n");
-    b.moveCursor(QTextCursor::End);
-    b.insertPlainText("x\ny");
-    EXPECT_EQ(b.texte(), "é\r\nx\r\ny");
-    // A text set after an edit replaces the edited one whole.
-    b.set_texte("é\r\nz");
-    EXPECT_EQ(b.toPlainText(), "é\nz");
+    b.resize(300, 200);
+    b.set_texte(lignes_de_sonde(1000 * 40));
+    QScrollBar* v = b.verticalScrollBar();
+    v->setValue(v->maximum());
+    const int bout = v->value();
+    b.ajoute("x\r\ny\r\nz");
+    EXPECT_EQ(v->value(), bout + 2);
+    EXPECT_EQ(v->value(), v->maximum());
+    v->setValue(10);
+    b.set_texte(b.texte() + "\r\nw");
+    EXPECT_EQ(v->value(), 10);
+    // A text that does not extend the shown one is shown from its top.
+    b.set_texte("nouveau");
+    EXPECT_EQ(v->value(), 0);
+    EXPECT_EQ(v->maximum(), 0);
 }
+
+TEST(BoiteTexte, LaLigneLaPlusLongueDonneLaPorteeHorizontale) {
+    BoiteTexte b;
+    b.resize(200, 100);
+    b.set_texte("court\r\n" + std::string(400, 'm') + "\r\ncourt");
+    EXPECT_GT(b.horizontalScrollBar()->maximum(), 1000);
+    b.set_texte("court");
+    EXPECT_EQ(b.horizontalScrollBar()->maximum(), 0);
+    b.ajoute(std::string(400, 'm'));
+    EXPECT_GT(b.horizontalScrollBar()->maximum(), 1000);
+}
+
+// Each case: the text, caret and anchor, what the user does, the bytes after.
+struct Edition {
+    const char* nom;
+    std::string avant;
+    std::size_t curseur, ancre;
+    std::function<void(BoiteTexte&)> geste;
+    std::string apres;
+};
+
+void tape(BoiteTexte& b, const char* s) {
+    tape_au_clavier(&b, QString::fromUtf8(s));
+}
+auto touche(Qt::Key k, Qt::KeyboardModifiers m = {}) {
+    return [k, m](BoiteTexte& b) { QTest::keyClick(&b, k, m); };
+}
+auto puis(std::function<void(BoiteTexte&)> a, std::function<void(BoiteTexte&)> c) {
+    return [a, c](BoiteTexte& b) {
+        a(b);
+        c(b);
+    };
+}
+auto texte_tape(const char* s) {
+    return [s](BoiteTexte& b) { tape(b, s); };
+}
+
+TEST(BoiteTexte, EditionsAuClavier) {
+    const Edition cas[] = {
+        {"insertion au milieu", "abc", 1, 1, texte_tape("xé"), "axébc"},
+        {"entrée au milieu", "ab\r\ncd", 1, 1, touche(Qt::Key_Return), "a\r\nb\r\ncd"},
+        {"entrée au bout", "ab", 2, 2, touche(Qt::Key_Enter), "ab\r\n"},
+        {"retour arrière sur CR LF", "ab\r\ncd", 4, 4, touche(Qt::Key_Backspace), "abcd"},
+        {"retour arrière au début", "ab", 0, 0, touche(Qt::Key_Backspace), "ab"},
+        {"suppr en fin de ligne", "ab\r\ncd", 2, 2, touche(Qt::Key_Delete), "abcd"},
+        {"suppr au bout", "ab", 2, 2, touche(Qt::Key_Delete), "ab"},
+        {"retour arrière après é", "aé", 3, 3, touche(Qt::Key_Backspace), "a"},
+        {"retour arrière après 4 octets", "a\xF0\x9F\x98\x80z", 5, 5, touche(Qt::Key_Backspace),
+         "az"},
+        {"suppr avant é", "éa", 0, 0, touche(Qt::Key_Delete), "a"},
+        {"octet Latin-1 effacé seul", "a\xE9\xE9", 3, 3, touche(Qt::Key_Backspace), "a\xE9"},
+        {"octets Latin-1 gardés", "\xE9t\xE9\r\nx", 6, 6, texte_tape("y"), "\xE9t\xE9\r\nxy"},
+        {"sélection remplacée", "hello world", 5, 0, texte_tape("X"), "X world"},
+        {"sélection sur trois lignes", "ab\r\ncd\r\nef", 1, 9, touche(Qt::Key_Backspace), "af"},
+        {"sélection coupée par entrée", "ab\r\ncd", 1, 5, touche(Qt::Key_Return), "a\r\nd"},
+        {"maj flèches sur é et CR LF", "é\r\nx", 0, 0,
+         puis(puis(touche(Qt::Key_Right, Qt::ShiftModifier),
+                   touche(Qt::Key_Right, Qt::ShiftModifier)),
+              texte_tape("y")),
+         "yx"},
+        {"flèche droite sur CR LF", "a\r\nb", 1, 1, puis(touche(Qt::Key_Right), texte_tape("z")),
+         "a\r\nzb"},
+        {"flèche gauche sur CR LF", "a\r\nb", 3, 3, puis(touche(Qt::Key_Left), texte_tape("z")),
+         "az\r\nb"},
+        {"flèche gauche réduit la sélection", "abcd", 3, 1,
+         puis(touche(Qt::Key_Left), texte_tape("z")), "azbcd"},
+        {"fin de ligne", "abc\r\ndef", 5, 5, puis(touche(Qt::Key_End), texte_tape("!")),
+         "abc\r\ndef!"},
+        {"début de ligne", "abc\r\ndef", 7, 7, puis(touche(Qt::Key_Home), texte_tape("!")),
+         "abc\r\n!def"},
+        {"début du texte", "abc\r\ndef", 7, 7,
+         puis(touche(Qt::Key_Home, Qt::ControlModifier), texte_tape("!")), "!abc\r\ndef"},
+        {"fin du texte", "abc\r\ndef", 1, 1,
+         puis(touche(Qt::Key_End, Qt::ControlModifier), texte_tape("!")), "abc\r\ndef!"},
+        {"ligne du dessus", "aaa\r\naaa", 7, 7, puis(touche(Qt::Key_Up), texte_tape("!")),
+         "aa!a\r\naaa"},
+        {"ligne du dessous", "aaa\r\naaa", 1, 1, puis(touche(Qt::Key_Down), texte_tape("!")),
+         "aaa\r\na!aa"},
+        {"page suivante", "a\r\nb\r\nc", 0, 0, puis(touche(Qt::Key_PageDown), texte_tape("!")),
+         "a\r\nb\r\nc!"},
+        {"page précédente", "a\r\nb\r\nc", 6, 6, puis(touche(Qt::Key_PageUp), texte_tape("!")),
+         "!a\r\nb\r\nc"},
+        {"maj fin puis tabulation", "x\tabc\r\nd", 2, 2,
+         puis(touche(Qt::Key_End, Qt::ShiftModifier), touche(Qt::Key_Tab)), "x\t\t\r\nd"},
+        {"tout sélectionner puis taper", "abc\r\ndef", 2, 2,
+         puis(touche(Qt::Key_A, Qt::ControlModifier), texte_tape("à la main")), "à la main"},
+        {"contrôle non tapé", "ab", 1, 1, touche(Qt::Key_B, Qt::ControlModifier), "ab"},
+        {"alt non tapé", "ab", 1, 1, touche(Qt::Key_B, Qt::AltModifier), "ab"},
+    };
+    for (const Edition& c : cas) {
+        SCOPED_TRACE(c.nom);
+        BoiteTexte b;
+        b.resize(200, 100);
+        b.set_texte(c.avant);
+        b.place_curseur(c.ancre);
+        b.place_curseur(c.curseur, true);
+        c.geste(b);
+        verifie(b, c.apres);
+        EXPECT_EQ(b.modifie(), c.avant != c.apres);
+    }
+}
+
+// A long run of edits chosen by a fixed seed: after each one the index
+// still matches the bytes, and the CR LF pairs nobody deleted are whole.
+TEST(BoiteTexte, LIndexSuitUneLongueSuiteDEditions) {
+    BoiteTexte b;
+    b.resize(200, 100);
+    b.set_texte("ab\r\ncé\xFF\nlone LF\r\n\xF0\x9F\x98\x80\r\n\r\nfin");
+    std::mt19937 alea(42);
+    const std::function<void(BoiteTexte&)> gestes[] = {
+        touche(Qt::Key_Return), touche(Qt::Key_Backspace),
+        touche(Qt::Key_Delete), texte_tape("x"),
+        texte_tape("é"),        touche(Qt::Key_Right, Qt::ShiftModifier),
+        touche(Qt::Key_Down),   touche(Qt::Key_Up, Qt::ShiftModifier),
+        touche(Qt::Key_End),    [](BoiteTexte& c) { c.ajoute("\r\nsuite\n"); },
+    };
+    for (int i = 0; i < 3000; ++i) {
+        b.place_curseur(alea() % (b.texte().size() + 1), alea() % 4 == 0);
+        gestes[alea() % std::size(gestes)](b);
+        ASSERT_EQ(lignes(b), lignes_attendues(b.texte())) << "après l'édition " << i;
+        const std::string& t = b.texte();
+        ASSERT_TRUE(b.curseur() <= t.size() &&
+                    (b.curseur() == 0 || t[b.curseur() - 1] != '\r' || t[b.curseur()] != '\n'));
+        if (t.size() > 4000) b.set_texte(t.substr(t.size() / 2));
+    }
+}
+
+TEST(BoiteTexte, LeCurseurNeTombeNiDansUnCrLfNiDansUnCaractere) {
+    BoiteTexte b;
+    b.set_texte("ab\r\ncé\xF0\x9F\x98\x80");
+    const std::pair<std::size_t, std::size_t> cas[] = {{3, 2}, {6, 5}, {8, 7}, {10, 7}, {99, 11}};
+    for (const auto& [demande, obtenu] : cas) {
+        b.place_curseur(demande);
+        EXPECT_EQ(b.curseur(), obtenu) << demande;
+    }
+}
+
+TEST(BoiteTexte, MethodeDeSaisieEtPressePapier) {
+    BoiteTexte b;
+    b.set_texte("début");
+    b.place_curseur(b.texte().size());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("ü字"));
+    QApplication::sendEvent(&b, &commit);
+    verifie(b, "débutü字");
+
+    QApplication::clipboard()->setText(QStringLiteral("x\ny\r\nz\rw"));
+    QTest::keyClick(&b, Qt::Key_V, Qt::ControlModifier);
+    verifie(b, "débutü字x\r\ny\r\nz\r\nw");
+
+    b.place_curseur(0);
+    b.place_curseur(14, true);
+    QTest::keyClick(&b, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("débutü字x\n"));
+    b.place_curseur(0);
+    b.place_curseur(3, true);
+    QTest::keyClick(&b, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("dé"));
+    verifie(b, "butü字x\r\ny\r\nz\r\nw");
+}
+
+TEST(BoiteTexte, LaSourisPlaceLeCurseurEtSelectionne) {
+    BoiteTexte b;
+    b.resize(300, 200);
+    b.set_texte("aaaa\r\nbbbb\r\ncccc");
+    QWidget* v = b.viewport();
+    const int h = QFontMetrics(b.font()).lineSpacing();
+    clic(v, QPoint(250, 4 + h + h / 2));
+    EXPECT_EQ(b.curseur(), 10u); // end of the second line
+    clic(v, QPoint(1, 5));
+    EXPECT_EQ(b.curseur(), 0u);
+    clic(v, QPoint(1, 4 + 2 * h + h / 2), Qt::ShiftModifier);
+    EXPECT_EQ(b.ancre(), 0u);
+    EXPECT_EQ(b.curseur(), 12u);
+
+    // A drag from the first line down to below the text selects to its end.
+    const QPoint de(1, 5), a(290, 190);
+    QMouseEvent appui(QEvent::MouseButtonPress, de, v->mapToGlobal(de), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(v, &appui);
+    QMouseEvent glisse(QEvent::MouseMove, a, v->mapToGlobal(a), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(v, &glisse);
+    EXPECT_EQ(b.ancre(), 0u);
+    EXPECT_EQ(b.curseur(), b.texte().size());
+}
+
+TEST(BoiteTexte, LeTexteEstPeint) {
+    BoiteTexte b;
+    b.resize(200, 100);
+    b.set_texte("");
+    const QImage vide = b.viewport()->grab().toImage();
+    b.set_texte("MMMM\r\nWWWW");
+    const QImage plein = b.viewport()->grab().toImage();
+    EXPECT_EQ(vide.pixelColor(1, 1), QColor(Qt::white));
+    EXPECT_NE(vide, plein);
+}
+
+TEST(BoiteTexte, GrosTexte) {
+    BoiteTexte b;
+    b.resize(280, 529);
+    std::string t = lignes_de_sonde(50u << 20);
+    const auto nb = static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')) + 1;
+    const std::string copie = t;
+    b.set_texte(std::move(t));
+    EXPECT_EQ(b.nb_lignes(), nb);
+    EXPECT_TRUE(b.texte() == copie);
+    EXPECT_FALSE(b.grab().isNull());
+    b.verticalScrollBar()->setValue(b.verticalScrollBar()->maximum() / 2);
+    EXPECT_FALSE(b.grab().isNull());
+    b.ajoute("fin\r\n");
+    EXPECT_EQ(b.nb_lignes(), nb + 1);
+    EXPECT_EQ(b.ligne(nb - 1), "fin");
+    // An edit in the middle moves the starts after it.
+    b.place_curseur(b.texte().size() / 2);
+    QTest::keyClick(&b, Qt::Key_Return);
+    EXPECT_EQ(b.nb_lignes(), nb + 2);
+    EXPECT_EQ(b.ligne(nb), "fin");
+}
+
+} // namespace
