@@ -15,6 +15,7 @@ void PressePapierWayland::source_annulee(std::uint64_t) {}
 #else
 
 #include "data_control.h"
+#include "grandes_pages.h"
 
 #include <QMetaObject>
 #include <algorithm>
@@ -203,6 +204,9 @@ protected:
             return;
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        // The reader's pipe made bigger, as ours when we read: a big text
+        // then goes in fewer turns of both programs.
+        fcntl(fd, F_SETPIPE_SZ, 1 << 20);
         ecritures_.push_back({fd, s->texte, 0, horloge::now()});
         if (ecrit(ecritures_.back())) ecritures_.pop_back();
     }
@@ -476,11 +480,21 @@ private:
         lecture_->progres = horloge::now();
     }
 
+    // Twice the room, with the huge-page advice given before the first
+    // write: on virtual machines, touching a big fresh buffer page by page
+    // costs more than the pipe itself.
+    static void agrandit(LectureEnCours& l) {
+        std::string plus;
+        scan::reserve_grand(plus, std::max<std::size_t>(2 * l.donnees.size(), 1u << 20));
+        plus.append(l.donnees, 0, l.taille);
+        plus.resize(plus.capacity());
+        l.donnees.swap(plus);
+    }
+
     void lit_tuyau() {
         auto& l = *lecture_;
         for (;;) {
-            if (l.donnees.size() - l.taille < (64u << 10))
-                l.donnees.resize(std::max<std::size_t>(2 * l.donnees.size(), 1u << 20));
+            if (l.donnees.size() - l.taille < (64u << 10)) agrandit(l);
             ssize_t n = read(l.fd, l.donnees.data() + l.taille, l.donnees.size() - l.taille);
             if (n > 0) {
                 l.taille += std::size_t(n);

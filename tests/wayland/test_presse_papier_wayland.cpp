@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
@@ -48,11 +49,22 @@ void wl_copy(const std::string& fichier, const QStringList& options = {}) {
 }
 
 // What wl-paste gets, or nothing when it finds no selection.
-std::optional<std::string> wl_paste(const QStringList& options = {}) {
+// The time wl-paste took, file written, goes to *duree.
+std::optional<std::string> wl_paste(const QStringList& options = {},
+                                    std::chrono::milliseconds* duree = nullptr) {
+    DossierTemp d;
     QProcess p;
+    p.setStandardOutputFile(QString::fromStdString(d.fichier("colle")));
+    p.setStandardErrorFile(QProcess::nullDevice());
+    const auto debut = std::chrono::steady_clock::now();
     p.start("wl-paste", QStringList{"--no-newline"} + options);
     if (!p.waitForFinished(60'000) || p.exitCode() != 0) return std::nullopt;
-    return p.readAllStandardOutput().toStdString();
+    if (duree)
+        *duree = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - debut);
+    QFile f(QString::fromStdString(d.fichier("colle")));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.readAll().toStdString();
 }
 
 // Another client owning the clipboard: the helper that offers given types.
@@ -96,13 +108,17 @@ protected:
     std::vector<Lecture> lus;
     int illisibles = 0;
     int changements = 0;
+    std::chrono::steady_clock::time_point moment_lu;
 
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             GTEST_SKIP() << "pas de session Wayland (lancer par sous_sway.sh)";
         pp = cree_presse_papier_wayland(nullptr);
         ASSERT_TRUE(pp) << "le compositeur n'offre pas data-control";
-        QObject::connect(pp.get(), &PressePapier::lu, [this](Lecture l) { lus.push_back(l); });
+        QObject::connect(pp.get(), &PressePapier::lu, [this](const Lecture& l) {
+            moment_lu = std::chrono::steady_clock::now();
+            lus.push_back(l);
+        });
         QObject::connect(pp.get(), &PressePapier::illisible, [this] { ++illisibles; });
         QObject::connect(pp.get(), &PressePapier::changement, [this] { ++changements; });
     }
@@ -271,24 +287,29 @@ TEST_F(Wayland, GrandsTextes) {
     for (std::size_t i = 0; i < grand.size(); i += 4096)
         grand[i] = char('a' + (i / 4096) % 26);
     copie(grand);
+    // The floor: wl-paste taking the same text from wl-copy, into a file.
+    std::chrono::milliseconds duree{};
+    EXPECT_TRUE(wl_paste({}, &duree) == grand);
+    std::printf("wl-paste de 100 Mo depuis wl-copy, dans un fichier: %lld ms\n",
+                (long long)duree.count());
     auto debut = std::chrono::steady_clock::now();
-    auto l = lit();
-    auto ms = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now() - debut)
+    pp->demande_lecture();
+    ASSERT_TRUE(attend([&] { return !lus.empty() || illisibles; }));
+    auto ms = [&](std::chrono::steady_clock::time_point fin) {
+        return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(fin - debut)
             .count();
     };
-    std::printf("lecture de 100 Mo depuis wl-copy: %lld ms\n", (long long)ms());
-    ASSERT_TRUE(l);
-    EXPECT_TRUE(l->texte == grand);
+    std::printf("lecture de 100 Mo depuis wl-copy: %lld ms\n", ms(moment_lu));
+    ASSERT_EQ(lus.size(), 1u);
+    EXPECT_TRUE(lus[0].texte == grand);
 
     grand[7] = 'y';
     const int c = changements;
     ASSERT_TRUE(pp->met_texte(grand));
     ASSERT_TRUE(attend([&] { return changements > c; }));
-    debut = std::chrono::steady_clock::now();
-    auto colle = wl_paste();
-    std::printf("wl-paste de 100 Mo posés par nous: %lld ms\n", (long long)ms());
+    auto colle = wl_paste({}, &duree);
+    std::printf("wl-paste de 100 Mo posés par nous, dans un fichier: %lld ms\n",
+                (long long)duree.count());
     ASSERT_TRUE(colle);
     EXPECT_TRUE(*colle == grand);
 }
