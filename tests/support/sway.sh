@@ -1,10 +1,12 @@
 # A headless sway session for the tests, with XWayland. Sourced by a script
 # that has set TMP (a folder of its own) and PIDS (processes to stop at exit).
 # sway will not run as root: as root it runs as the unprivileged uid 65534,
-# in a runtime folder of its own that root's clients reach all the same.
+# in a runtime folder of its own that root's clients reach all the same, and
+# lets root's clients into its X server.
 #
-# demarre_sway: exports WAYLAND_DISPLAY, DISPLAY and XDG_RUNTIME_DIR for the
-# session, or returns 1 with the reason in RAISON_SWAY.
+# demarre_sway [SORTIES]: exports WAYLAND_DISPLAY, DISPLAY, XDG_RUNTIME_DIR
+# and SWAYSOCK (for swaymsg) for a session with that many screens (1 unless
+# told), or returns 1 with the reason in RAISON_SWAY.
 demarre_sway() {
     RAISON_SWAY=""
     if ! command -v sway >/dev/null; then
@@ -26,11 +28,12 @@ demarre_sway() {
     chmod 700 "$dossier/run"
     cat >"$dossier/config" <<'FIN'
 xwayland enable
-exec sh -c 'echo "$WAYLAND_DISPLAY $DISPLAY" > "$HOME/session.tmp" && mv "$HOME/session.tmp" "$HOME/session"'
+exec sh -c 'if command -v xhost >/dev/null; then xhost +si:localuser:root >/dev/null; fi; echo "$WAYLAND_DISPLAY $DISPLAY" > "$HOME/session.tmp" && mv "$HOME/session.tmp" "$HOME/session"'
 FIN
     chmod 644 "$dossier/config"
     env -i PATH="$PATH" HOME="$dossier" XDG_RUNTIME_DIR="$dossier/run" \
-        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS="${1:-1}" WLR_LIBINPUT_NO_DEVICES=1 \
+        WLR_RENDERER=pixman \
         "${lanceur[@]}" sway -c "$dossier/config" >"$dossier/journal" 2>&1 &
     SWAY_PID=$!
     PIDS+=("$SWAY_PID")
@@ -44,6 +47,7 @@ FIN
         return 1
     fi
     read -r WAYLAND_DISPLAY DISPLAY <"$dossier/session"
-    export WAYLAND_DISPLAY DISPLAY XDG_RUNTIME_DIR="$dossier/run"
+    SWAYSOCK=$(ls "$dossier"/run/sway-ipc.*.sock 2>/dev/null | head -n 1)
+    export WAYLAND_DISPLAY DISPLAY XDG_RUNTIME_DIR="$dossier/run" SWAYSOCK
     unset XDG_SESSION_TYPE
 }
