@@ -3,13 +3,21 @@
 #ifndef GLANETTE_WAYLAND
 
 // Built without Wayland: the other routes stay.
-std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject*) { return nullptr; }
+std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject*) {
+    return nullptr;
+}
 PressePapierWayland::PressePapierWayland(QObject* parent) : PressePapier(parent) {}
 PressePapierWayland::~PressePapierWayland() = default;
 void PressePapierWayland::demande_lecture() {}
-bool PressePapierWayland::met_texte(const std::string&) { return false; }
-bool PressePapierWayland::vide() { return false; }
-const char* PressePapierWayland::protocole() const { return ""; }
+bool PressePapierWayland::met_texte(const std::string&) {
+    return false;
+}
+bool PressePapierWayland::vide() {
+    return false;
+}
+const char* PressePapierWayland::protocole() const {
+    return "";
+}
 void PressePapierWayland::source_annulee(std::uint64_t) {}
 
 #else
@@ -70,7 +78,9 @@ const std::string* trouve_type(const std::vector<std::string>& types, std::strin
     return nullptr;
 }
 
-wl_proxy* proxy(void* objet) { return static_cast<wl_proxy*>(objet); }
+wl_proxy* proxy(void* objet) {
+    return static_cast<wl_proxy*>(objet);
+}
 
 // A pipe's reader that went away must not kill the program: SIGPIPE is held
 // on this thread, and the one a failed write left pending is taken back.
@@ -102,7 +112,8 @@ public:
     bool lie(wl_registry* registre, std::uint32_t nom_gestionnaire, std::uint32_t version,
              std::uint32_t nom_siege) {
         if (reveil_ < 0) return false;
-        siege_ = static_cast<wl_seat*>(wl_registry_bind(registre, nom_siege, &wl_seat_interface, 1));
+        siege_ =
+            static_cast<wl_seat*>(wl_registry_bind(registre, nom_siege, &wl_seat_interface, 1));
         lie_gestionnaire(registre, nom_gestionnaire, version);
         return wl_display_roundtrip(affichage_) >= 0 && !rompu_;
     }
@@ -541,7 +552,8 @@ private:
     static bool ecrit(Ecriture& e) {
         const auto& t = *e.texte;
         while (e.fait < t.size()) {
-            ssize_t n = write(e.fd, t.data() + e.fait, std::min<std::size_t>(t.size() - e.fait, 1u << 22));
+            ssize_t n =
+                write(e.fd, t.data() + e.fait, std::min<std::size_t>(t.size() - e.fait, 1u << 22));
             if (n > 0) {
                 e.fait += std::size_t(n);
                 e.progres = horloge::now();
@@ -622,7 +634,8 @@ private:
     using Source = typename P::source;
     using Appareil = typename P::appareil;
 
-    void lie_gestionnaire(wl_registry* registre, std::uint32_t nom, std::uint32_t version) override {
+    void lie_gestionnaire(wl_registry* registre, std::uint32_t nom,
+                          std::uint32_t version) override {
         gestionnaire_ = static_cast<typename P::gestionnaire*>(wl_registry_bind(
             registre, nom, P::interface_gestionnaire(), std::min(version, P::version)));
         appareil_ = P::appareil_de(gestionnaire_, siege_);
@@ -758,7 +771,9 @@ bool PressePapierWayland::vide() {
     return true;
 }
 
-const char* PressePapierWayland::protocole() const { return fil_->protocole(); }
+const char* PressePapierWayland::protocole() const {
+    return fil_->protocole();
+}
 
 void PressePapierWayland::source_annulee(std::uint64_t generation) {
     if (generation == generation_) possede_ = false;

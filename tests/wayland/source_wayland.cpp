@@ -1,8 +1,7 @@
 // A clipboard owner for the tests, on the compositor's data-control protocol:
-// offers each TYPE=VALEUR given (split at the last "=") (VALEUR "@muet": the type is offered but its
-// pipe is held open and never written), says "prêt" once the compositor has
-// its source, "envoi TYPE" at each request, and ends when its source is
-// replaced or on SIGTERM.
+// offers each TYPE=VALEUR given (split at the last "=") (VALEUR "@muet": the type is offered but
+// its pipe is held open and never written), says "prêt" once the compositor has its source, "envoi
+// TYPE" at each request, and ends when its source is replaced or on SIGTERM.
 #include "data_control.h"
 
 #include <cstdio>

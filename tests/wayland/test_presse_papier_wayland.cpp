@@ -213,8 +213,8 @@ TEST_F(Wayland, NotreTexteAtteintLesAutresProgrammes) {
     ASSERT_TRUE(pp->met_texte(texte));
     EXPECT_TRUE(pp->possede());
     ASSERT_TRUE(attend([&] { return changements > c; }));
-    for (const char* type : {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT",
-                             "STRING"})
+    for (const char* type :
+         {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "TEXT", "STRING"})
         EXPECT_EQ(wl_paste({"--type", type}), texte) << type;
     // Read back from the text itself: no pipe to this very thread.
     auto l = lit();

@@ -24,10 +24,14 @@
         static appareil* appareil_de(gestionnaire* g, wl_seat* siege) {                            \
             return p##_manager_v1_get_data_device(g, siege);                                       \
         }                                                                                          \
-        static source* cree_source(gestionnaire* g) { return p##_manager_v1_create_data_source(g); } \
+        static source* cree_source(gestionnaire* g) {                                              \
+            return p##_manager_v1_create_data_source(g);                                           \
+        }                                                                                          \
         static void offre_type(source* s, const char* type) { p##_source_v1_offer(s, type); }      \
         static void pose_selection(appareil* a, source* s) { p##_device_v1_set_selection(a, s); }  \
-        static void recoit(offre* o, const char* type, int fd) { p##_offer_v1_receive(o, type, fd); } \
+        static void recoit(offre* o, const char* type, int fd) {                                   \
+            p##_offer_v1_receive(o, type, fd);                                                     \
+        }                                                                                          \
         static void detruit(gestionnaire* g) { p##_manager_v1_destroy(g); }                        \
         static void detruit(appareil* a) { p##_device_v1_destroy(a); }                             \
         static void detruit(source* s) { p##_source_v1_destroy(s); }                               \
