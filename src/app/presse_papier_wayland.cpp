@@ -3,6 +3,7 @@
 #ifndef GLANETTE_WAYLAND
 
 // Built without Wayland: the other routes stay.
+class FilWayland {};
 std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject*) {
     return nullptr;
 }
@@ -171,6 +172,7 @@ protected:
     }
 
     void selection_recue(wl_proxy* offre) {
+        if (offre && offre == selection_.offre) return;
         std::vector<std::string> types;
         for (auto a = annoncees_.begin(); a != annoncees_.end(); ++a)
             if (a->offre == offre) {

@@ -13,6 +13,9 @@
 
 class FilWayland;
 
+// changement() comes at each new selection after the route is made, ours
+// included; what the clipboard held before is read on demand only. Our own
+// texts are read back from memory, never through the compositor.
 class PressePapierWayland final : public PressePapier {
     Q_OBJECT
 public:
