@@ -175,6 +175,7 @@ void BoiteTexte::set_texte(std::string t) {
         met_a_jour_barres();
         if (au_bout) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     } else {
+        ++generation_;
         octets_ = std::move(t);
         std::string().swap(t);
         // The line count guessed from the first megabyte saves growing the
@@ -258,6 +259,7 @@ void BoiteTexte::remplace(std::size_t a, std::size_t b, std::string_view nouveau
     curseur_ = ancre_ = aligne(a + nouveau.size());
     x_vise_ = -1;
     modifie_ = true;
+    ++generation_;
     met_a_jour_barres();
     rend_curseur_visible();
     relance_clignotement();

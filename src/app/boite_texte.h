@@ -13,6 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QTextLayout>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -33,6 +34,9 @@ public:
     void ajoute(std::string_view fin);
     // True once the user changed the text since it was last set.
     bool modifie() const { return modifie_; }
+    // Changes whenever the text changes other than by growing at its end, so
+    // that what was counted on it can be counted further on the new tail.
+    std::uint64_t generation() const { return generation_; }
 
     std::size_t nb_lignes() const { return debuts_.size(); }
     // The bytes of line n without its break.
@@ -121,5 +125,6 @@ private:
     QBasicTimer clignotement_;
     bool curseur_allume_ = true;
     bool modifie_ = false;
+    std::uint64_t generation_ = 0;
     bool selection_souris_ = false;
 };

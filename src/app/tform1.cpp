@@ -254,7 +254,20 @@ void TForm1::affiche_compteurs() {
     const core::EtatAffiche e{Memo_cumul->texte(),   Memo_anc_pp->texte(),     memo_pp->texte(),
                               Memo_tableau->texte(), lignes_->textes().size(), noyau_->nb_cumuls,
                               noyau_->nb_dates};
-    const core::TextesCompteurs t = core::textes_compteurs(e);
+    // A box that only grew since it was last counted is counted on its tail.
+    const std::pair<BoiteTexte*, std::size_t> boites[] = {
+        {Memo_cumul, 0}, {Memo_anc_pp, 1}, {memo_pp, 2}, {Memo_tableau, 3}};
+    core::Mesure* mesures[] = {&mesures_.cumul, &mesures_.anc_pp, &mesures_.pp, &mesures_.tableau};
+    for (const auto& [b, k] : boites) {
+        Compte& c = comptes_[k];
+        const std::string& t = b->texte();
+        if (c.generation == b->generation() && c.taille <= t.size())
+            mesures[k]->prolonge(t, c.taille);
+        else
+            mesures[k]->mesure(t);
+        c = {b->generation(), t.size()};
+    }
+    const core::TextesCompteurs t = core::textes_compteurs(e, mesures_);
     const std::pair<QLabel*, const std::string*> labels[] = {
         {Label5, &t.Label5},   {Label6, &t.Label6},   {Label7, &t.Label7},   {Label8, &t.Label8},
         {Label2, &t.Label2},   {Label12, &t.Label12}, {Label13, &t.Label13}, {Label15, &t.Label15},

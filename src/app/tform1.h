@@ -4,10 +4,13 @@
 
 #include "boite_texte.h"
 #include "bureau_qt.h"
+#include "compteurs.h"
 #include "noyau.h"
 #include "vue.h"
 
 #include <QMainWindow>
+#include <array>
+#include <cstdint>
 #include <memory>
 
 class Panneau;
@@ -142,6 +145,13 @@ private:
 
     std::unique_ptr<core::Bureau> bureau_;
     BureauQt* bureau_qt_ = nullptr; // the real desktop, unless a test gave another
+    // What the status display last counted of each box.
+    struct Compte {
+        std::uint64_t generation = ~std::uint64_t{0};
+        std::size_t taille = 0;
+    };
+    std::array<Compte, 4> comptes_{};
+    core::Mesures mesures_;
     std::unique_ptr<core::Noyau> noyau_;
     bool cadre_ajuste_ = false;
 };

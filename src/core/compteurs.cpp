@@ -5,33 +5,61 @@
 namespace core {
 
 namespace {
-std::string lignes(std::string_view t) {
-    return std::to_string(texte::nb_lignes(t)) + " lignes";
+std::string lignes(const Mesure& m) {
+    return std::to_string(m.lignes()) + " lignes";
 }
-std::string caracteres(std::string_view t) {
-    return std::to_string(texte::nb_caracteres(t)) + " caractères";
+std::string caracteres(const Mesure& m) {
+    return std::to_string(m.caracteres()) + " caractères";
+}
+std::size_t paires_crlf(std::string_view t) {
+    std::size_t n = 0;
+    for (std::size_t p = t.find(texte::crlf); p != std::string_view::npos;
+         p = t.find(texte::crlf, p + 2))
+        ++n;
+    return n;
 }
 } // namespace
 
+void Mesure::mesure(std::string_view t) {
+    sauts_ = caracteres_ = 0;
+    prolonge(t, 0);
+}
+
+void Mesure::prolonge(std::string_view t, std::size_t depuis) {
+    // A CR at the old end may pair with an LF at the start of the tail.
+    sauts_ += paires_crlf(t.substr(depuis == 0 ? 0 : depuis - 1));
+    caracteres_ += texte::nb_caracteres(t.substr(depuis));
+    lignes_ = t.empty() ? 0 : t.ends_with(texte::crlf) ? sauts_ : sauts_ + 1;
+}
+
 TextesCompteurs textes_compteurs(const EtatAffiche& e) {
+    Mesures m;
+    m.cumul.mesure(e.cumul);
+    m.anc_pp.mesure(e.anc_pp);
+    m.pp.mesure(e.pp);
+    m.tableau.mesure(e.tableau);
+    return textes_compteurs(e, m);
+}
+
+TextesCompteurs textes_compteurs(const EtatAffiche& e, const Mesures& m) {
     TextesCompteurs r;
-    r.Label5 = lignes(e.cumul);
-    r.Label6 = caracteres(e.cumul);
-    r.Label7 = lignes(e.anc_pp);
-    r.Label8 = caracteres(e.anc_pp);
-    r.Label2 = lignes(e.pp);
-    r.Label12 = caracteres(e.pp);
+    r.Label5 = lignes(m.cumul);
+    r.Label6 = caracteres(m.cumul);
+    r.Label7 = lignes(m.anc_pp);
+    r.Label8 = caracteres(m.anc_pp);
+    r.Label2 = lignes(m.pp);
+    r.Label12 = caracteres(m.pp);
     r.Label13 = std::to_string(e.nb_cumuls) + " cumuls";
     r.Label15 = std::to_string(e.nb_dates) + " dates";
     r.Label16 =
         std::to_string(static_cast<long long>(e.entrees_liste_lignes) - 1) + " dates + titre";
 
-    const std::size_t lignes_tableau = texte::nb_lignes(e.tableau);
+    const std::size_t lignes_tableau = m.tableau.lignes();
     const std::string enregistrements =
         std::to_string(lignes_tableau - 1) + " enregistrements + titre";
     r.Label20 = lignes_tableau >= 2 ? enregistrements : "  ";
 
-    const std::size_t lignes_cumul = texte::nb_lignes(e.cumul);
+    const std::size_t lignes_cumul = m.cumul.lignes();
     if (lignes_tableau >= 2)
         r.titre_fenetre = enregistrements;
     else if (lignes_cumul >= 1)

@@ -26,6 +26,26 @@ struct TextesCompteurs {
     std::string titre_fenetre;
 };
 
+// The lines and characters of a text, kept up to date as it grows at its
+// end, so that a long cumul is not counted again whole at each copy.
+class Mesure {
+public:
+    void mesure(std::string_view t);
+    // `t` is the text measured before, grown from its first `depuis` bytes.
+    void prolonge(std::string_view t, std::size_t depuis);
+    std::size_t lignes() const { return lignes_; }
+    std::size_t caracteres() const { return caracteres_; }
+
+private:
+    std::size_t lignes_ = 0, caracteres_ = 0, sauts_ = 0;
+};
+
+struct Mesures {
+    Mesure cumul, anc_pp, pp, tableau;
+};
+
 TextesCompteurs textes_compteurs(const EtatAffiche& e);
+// The same, with the four boxes already counted.
+TextesCompteurs textes_compteurs(const EtatAffiche& e, const Mesures& m);
 
 } // namespace core

@@ -1,4 +1,5 @@
 #include "compteurs.h"
+#include "texte.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +66,22 @@ TEST(Compteurs, CompteursEtListeDesLignes) {
     EXPECT_EQ(t.Label13, "12 cumuls");
     EXPECT_EQ(t.Label15, "3 dates");
     EXPECT_EQ(t.Label16, "3 dates + titre");
+}
+
+TEST(Compteurs, MesureProlongeeEgaleLaMesureEntiere) {
+    // Split anywhere, a CR LF across the cut and a character of several bytes
+    // included, the counts on the tail add up to the whole count.
+    const std::string t = "Timestamp\tVoltage\r\n2021-01-01\t1,5 é\r\n\r\nfin\r\r\n\n€";
+    for (std::size_t cut = 0; cut <= t.size(); ++cut) {
+        core::Mesure par_morceaux, entiere;
+        par_morceaux.mesure(std::string_view(t).substr(0, cut));
+        par_morceaux.prolonge(t, cut);
+        entiere.mesure(t);
+        EXPECT_EQ(par_morceaux.lignes(), entiere.lignes()) << cut;
+        EXPECT_EQ(par_morceaux.caracteres(), entiere.caracteres()) << cut;
+    }
+    core::Mesure m;
+    m.mesure(t);
+    EXPECT_EQ(m.lignes(), texte::nb_lignes(t));
+    EXPECT_EQ(m.caracteres(), texte::nb_caracteres(t));
 }
