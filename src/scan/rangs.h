@@ -49,7 +49,8 @@ inline int trouve_separateurs(std::string_view rang, int nb,
 // The row with each value in the field its column number names (0: nowhere),
 // in order, a later value winning; written to `sortie`. As `remplace_champ`
 // three times over, but in one pass over the row when no value holds "_".
-inline void place_valeurs(std::string_view rang, const std::array<std::string_view, 3>& valeurs,
+// Gives whether a value held "_", which may have given the row more fields.
+inline bool place_valeurs(std::string_view rang, const std::array<std::string_view, 3>& valeurs,
                           const std::array<int, 3>& colonnes, std::string& sortie) {
     bool sans_sep = true;
     for (const std::string_view v : valeurs)
@@ -63,7 +64,7 @@ inline void place_valeurs(std::string_view rang, const std::array<std::string_vi
         sortie.assign(rang);
         for (std::size_t i = 0; i < valeurs.size(); ++i)
             util::remplace_champ(valeurs[i], sortie, sep_rang, colonnes[i]);
-        return;
+        return !sans_sep;
     }
     if (dernier > 0) {
         const std::size_t fin = rang.find(sep_rang, dernier == 1 ? 0 : fins[dernier - 1] + 1);
@@ -81,6 +82,7 @@ inline void place_valeurs(std::string_view rang, const std::array<std::string_vi
         lu = fins[k];
     }
     sortie.append(rang.substr(lu));
+    return false;
 }
 
 // Where the head of a row ends: before its eleventh separator, or at its end
@@ -129,12 +131,12 @@ public:
         return {e.debut(), e.longueur_cle()};
     }
 
-    // A new row `rang` whose key is `cle`; gives its number.
-    std::uint32_t ajoute(std::string_view cle, std::string_view rang) {
+    // A new row `rang` whose key is `cle`; gives its number. `long_`: the row
+    // may have more than eleven fields.
+    std::uint32_t ajoute(std::string_view cle, std::string_view rang, bool long_) {
         const std::uint32_t n = size();
         entrees_.emplace_back();
-        privees_.push_back(n);
-        pose(n, rang);
+        pose(n, rang, long_);
         if (cle.size() <= max_cle && tete(n).starts_with(cle))
             entrees_[n].pose_longueur_cle(cle.size());
         else
@@ -143,8 +145,8 @@ public:
     }
 
     // Row n becomes `rang` followed by its rest: `rang` is its head as the
-    // values left it, perhaps with more than eleven fields.
-    void remplace(std::uint32_t n, std::string_view rang) {
+    // values left it, which may have more than eleven fields when `long_`.
+    void remplace(std::uint32_t n, std::string_view rang, bool long_) {
         Entree& e = entrees_[n];
         if (!e.drapeau(cle_a_part) && !rang.starts_with(cle(n))) {
             // The key leaves the row's start: it is kept before the bytes go.
@@ -155,7 +157,7 @@ public:
                         longueur);
             met_cle_a_part(n, p, longueur);
         }
-        pose(n, rang);
+        pose(n, rang, long_);
     }
 
     // The whole of row n, written end to end in the store if it has a rest.
@@ -182,6 +184,9 @@ public:
         for (const std::uint32_t n : privees_)
             entrees_[n].pose_drapeau(publiee);
         privees_.clear();
+        for (std::size_t n = nb_publiees_; n < entrees_.size(); ++n)
+            entrees_[n].pose_drapeau(publiee);
+        nb_publiees_ = entrees_.size();
         for (auto& [n, r] : restes_)
             r.publie = true;
         return places_.publie();
@@ -227,8 +232,8 @@ private:
         entrees_[n].pose_drapeau(cle_a_part);
     }
 
-    void pose(std::uint32_t n, std::string_view rang) {
-        const std::size_t fin = fin_tete(rang);
+    void pose(std::uint32_t n, std::string_view rang, bool long_) {
+        const std::size_t fin = long_ ? fin_tete(rang) : rang.size();
         const std::string_view tete = rang.substr(0, fin);
         Entree& e = entrees_[n];
         if (fin < rang.size() || e.drapeau(a_reste)) {
@@ -260,8 +265,10 @@ private:
     std::vector<Entree> entrees_;
     std::unordered_map<std::uint32_t, Vue> cles_a_part_;
     std::unordered_map<std::uint32_t, Reste> restes_;
-    // Rows written since the last publication, which only the builder sees.
+    // Rows written again since the last publication, which only the builder
+    // sees, besides the rows from nb_publiees_ on, all new.
     std::vector<std::uint32_t> privees_;
+    std::size_t nb_publiees_ = 0;
     std::uint64_t octets_ecrits_ = 0;
 };
 

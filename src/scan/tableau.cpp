@@ -23,20 +23,23 @@ constexpr std::string_view mot_timestamp = "Timestamp";
 // At most about the bytes of one data line: sizes reservations, which cost
 // nothing until used.
 constexpr std::size_t octets_par_ligne = 32;
+// About two lines of a probe for each date, as copies of blocks that overlap
+// give: sizes the key index, which grows if more come.
+constexpr std::size_t octets_par_date = 80;
 
 } // namespace
 
 class Construction {
 public:
     Construction(const Colonnes& c, std::size_t prevu_octets)
-        : c_(c), index_(prevu_octets / octets_par_ligne),
+        : c_(c), index_(prevu_octets / octets_par_date, &Construction::cle_de, this),
           rangs_(prevu_octets, prevu_octets / octets_par_ligne) {
         reserve_grand(ordre_, prevu_octets / octets_par_ligne);
         // The title is an entry like the others, number 0: a line whose field
         // 1 equals its key fills it, as any known key would.
         const std::string cle_titre = "0" + c.titre;
+        rangs_.ajoute(cle_titre, cle_titre, false); // headings never hold "_"
         index_.ajoute_absente(cle_titre);
-        rangs_.ajoute(cle_titre, cle_titre);
         ordre_.push_back(0);
     }
     Construction(const Construction&) = delete;
@@ -77,8 +80,11 @@ public:
 private:
     void traite_ligne(std::string_view ligne);
     void nouvelle_date(std::string_view d, util::Champs& champs);
-    void place(std::string_view rang, util::Champs& champs);
+    bool place(std::string_view rang, util::Champs& champs);
     void range_hors_ordre();
+    static std::string_view cle_de(const void* c, std::uint32_t n) {
+        return static_cast<const Construction*>(c)->rangs_.cle(n);
+    }
     bool avant(std::uint32_t a, std::uint32_t b) const {
         return sans_casse::avant(rangs_.cle(a), rangs_.cle(b));
     }
@@ -119,39 +125,39 @@ void Construction::traite_ligne(std::string_view ligne) {
     }
     if (d.empty()) return;
 
-    const auto cle_de = [this](std::uint32_t n) { return rangs_.cle(n); };
     IndexCles::Recherche r{IndexCles::absent, 0, 0};
     bool cherchee = false;
     if (prevue_ < rangs_.size() && sans_casse::egales(rangs_.cle(prevue_), d)) {
         r.numero = prevue_;
     } else if (!sans_casse::avant(rangs_.cle(derniere_), d)) {
         // Not after every key: it may be there.
-        r = index_.cherche(d, cle_de);
+        r = index_.cherche(d);
         cherchee = true;
     }
     if (r.numero == IndexCles::absent) {
         if (d.front() != '2' || d.find(mot_timestamp) != d.npos) return;
+        // The row first: the index, when it grows, reads every key.
+        nouvelle_date(d, champs);
         if (cherchee)
             index_.ajoute(r);
         else
             index_.ajoute_absente(d);
-        nouvelle_date(d, champs);
         prevue_ = rangs_.size();
         return;
     }
     const std::uint32_t n = r.numero;
     prevue_ = n + 1;
     if (num_intitules_ == std::array<int, 3>{}) return; // its values would go nowhere
-    place(rangs_.tete(n), champs);
-    rangs_.remplace(n, travail_);
+    const bool long_ = place(rangs_.tete(n), champs);
+    rangs_.remplace(n, travail_, long_);
 }
 
-// The key is already in the index; makes its row.
+// Makes the row of a key not yet in the index.
 void Construction::nouvelle_date(std::string_view d, util::Champs& champs) {
     const bool en_ordre = sans_casse::avant(rangs_.cle(derniere_), d);
     neuf_.assign(d).append(champs_vides);
-    place(neuf_, champs);
-    const std::uint32_t n = rangs_.ajoute(d, travail_);
+    const bool long_ = place(neuf_, champs) || d.find(sep_rang) != d.npos;
+    const std::uint32_t n = rangs_.ajoute(d, travail_, long_);
     if (en_ordre) {
         derniere_ = n;
         ordre_.push_back(n);
@@ -163,12 +169,12 @@ void Construction::nouvelle_date(std::string_view d, util::Champs& champs) {
 
 // Fields 2 to 4 of the line go under the three current headings, empty
 // values included, so that a later empty value clears a cell. The row comes
-// out in travail_.
-void Construction::place(std::string_view rang, util::Champs& champs) {
+// out in travail_; gives whether it may have more than eleven fields.
+bool Construction::place(std::string_view rang, util::Champs& champs) {
     std::array<std::string_view, 3> valeurs;
     for (std::string_view& v : valeurs)
         champs.suivant(v);
-    place_valeurs(rang, valeurs, num_intitules_, travail_);
+    return place_valeurs(rang, valeurs, num_intitules_, travail_);
 }
 
 // Sorts the entries that came out of order in among the others.
