@@ -203,21 +203,38 @@ public:
 private:
     static constexpr std::size_t max_cle = 0xffff;
     static constexpr unsigned cle_a_part = 1, a_reste = 2, publiee = 4;
+    static constexpr std::uint32_t max_marge = 31;
 
-    // 16 bytes a row: the place of its head (below a terabyte), three marks
-    // and the length of its key when the head begins with it.
+    // 12 bytes a row: the place of its head (below a terabyte), three marks,
+    // the room the head has past its length (up to 31 bytes are counted),
+    // and the length of its key when the head begins with it. Words of four
+    // bytes, so that rows follow one another without padding.
     struct Entree {
-        std::uint64_t mot = 0;
+        std::uint32_t bas = 0, haut = 0; // debut << 24 | marge << 19 | marks << 16 | key
         std::uint32_t longueur = 0;
-        std::uint32_t taille = 0; // the head's room
 
-        std::uint64_t debut() const { return mot >> 24; }
-        std::size_t longueur_cle() const { return mot & max_cle; }
-        bool drapeau(unsigned d) const { return (mot >> 16 & d) != 0; }
-        void pose_debut(std::uint64_t d) { mot = d << 24 | (mot & 0xffffff); }
-        void pose_longueur_cle(std::size_t l) { mot = (mot & ~std::uint64_t{max_cle}) | l; }
-        void pose_drapeau(unsigned d) { mot |= std::uint64_t{d} << 16; }
-        void ote_drapeau(unsigned d) { mot &= ~(std::uint64_t{d} << 16); }
+        std::uint64_t mot() const { return std::uint64_t{haut} << 32 | bas; }
+        void pose_mot(std::uint64_t m) {
+            bas = static_cast<std::uint32_t>(m);
+            haut = static_cast<std::uint32_t>(m >> 32);
+        }
+        std::uint64_t debut() const { return mot() >> 24; }
+        std::size_t taille() const { return longueur + (mot() >> 19 & max_marge); }
+        std::size_t longueur_cle() const { return bas & max_cle; }
+        bool drapeau(unsigned d) const { return (bas >> 16 & d) != 0; }
+        void pose_debut(std::uint64_t d) { pose_mot(d << 24 | (mot() & 0xffffff)); }
+        // The head's length, and the room it has, which may be more.
+        void pose_longueur(std::size_t l, std::size_t taille) {
+            longueur = static_cast<std::uint32_t>(l);
+            const std::size_t marge = std::min<std::size_t>(taille - l, max_marge);
+            bas =
+                (bas & ~(std::uint32_t{max_marge} << 19)) | static_cast<std::uint32_t>(marge << 19);
+        }
+        void pose_longueur_cle(std::size_t l) {
+            bas = (bas & ~std::uint32_t{max_cle}) | static_cast<std::uint32_t>(l);
+        }
+        void pose_drapeau(unsigned d) { bas |= d << 16; }
+        void ote_drapeau(unsigned d) { bas &= ~(d << 16); }
     };
 
     struct Reste {
@@ -247,18 +264,20 @@ private:
         }
         octets_ecrits_ += tete.size();
         const bool publiee_avant = e.drapeau(publiee);
-        if (publiee_avant || tete.size() > e.taille) {
-            if (e.taille > 0) places_.rend({e.debut(), e.taille}, publiee_avant);
+        std::size_t taille = e.taille();
+        if (publiee_avant || tete.size() > taille) {
+            if (taille > 0)
+                places_.rend({e.debut(), static_cast<std::uint32_t>(taille)}, publiee_avant);
             const Places::Place p = places_.prend(tete.size());
             e.pose_debut(p.debut);
-            e.taille = p.taille;
+            taille = p.taille;
             if (publiee_avant) {
                 e.ote_drapeau(publiee);
                 privees_.push_back(n);
             }
         }
         std::memcpy(places_.magasin().octets() + e.debut(), tete.data(), tete.size());
-        e.longueur = static_cast<std::uint32_t>(tete.size());
+        e.pose_longueur(tete.size(), taille);
     }
 
     Places places_;

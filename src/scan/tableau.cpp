@@ -60,17 +60,19 @@ public:
         return true;
     }
 
-    // The lists in the map's order; the rows may be shown from now on.
-    void listes(Tableau& t);
+    // The lists in the map's order, and the table text when `avec_texte`,
+    // in one pass over the rows; the rows may be shown from now on.
+    void listes(Tableau& t, bool avec_texte, char separateur_decimal);
 
     Tableau tableau(char separateur_decimal) {
         Tableau t;
-        listes(t);
-        t.texte = texte_du_tableau(t.lignes, separateur_decimal);
+        listes(t, true, separateur_decimal);
         return t;
     }
 
     static std::string texte_du_tableau(const Liste& lignes, char separateur_decimal);
+    static void ajoute_ligne(std::string& t, std::string_view rang, bool titre);
+    static void traduit(std::string& t, char separateur_decimal);
 
     std::size_t octets_lus() const { return octets_lus_; }
     const Colonnes& colonnes() const { return c_; }
@@ -212,44 +214,60 @@ void Construction::range_hors_ordre() {
     std::vector<std::uint32_t>().swap(hors_ordre_);
 }
 
-void Construction::listes(Tableau& t) {
+void Construction::listes(Tableau& t, bool avec_texte, char separateur_decimal) {
     range_hors_ordre();
     t.nb_dates = nb_dates_;
+    std::size_t taille = 0;
     for (const std::uint32_t n : ordre_)
-        static_cast<void>(rangs_.vue_rang(n)); // rows with a rest are written out whole
+        taille += rangs_.vue_rang(n).longueur + texte::crlf.size(); // rests written out whole
     const std::shared_ptr<const Magasin> magasin = rangs_.publie();
-    t.cles = Liste(magasin);
     t.lignes = Liste(magasin);
-    t.cles.reserve(ordre_.size());
     t.lignes.reserve(ordre_.size());
-    for (const std::uint32_t n : ordre_) {
-        const Rangs::Vue c = rangs_.vue_cle(n);
-        const Rangs::Vue r = rangs_.vue_rang(n);
-        t.cles.ajoute(c.debut, c.longueur);
-        t.lignes.ajoute(r.debut, r.longueur);
+    if (avec_texte) reserve_grand(t.texte, taille);
+    std::vector<Liste::APart> a_part;
+    for (std::size_t k = 0; k < ordre_.size(); ++k) {
+        const std::uint32_t n = ordre_[k];
+        const Rangs::Vue vr = rangs_.vue_rang(n);
+        const Rangs::Vue vc = rangs_.vue_cle(n);
+        t.lignes.ajoute(vr.debut, vr.longueur);
+        const std::string_view rang(magasin->octets() + vr.debut, vr.longueur);
+        const std::string_view cle(magasin->octets() + vc.debut, vc.longueur);
+        // A key is shown as the start of its row up to the first "_" when it
+        // is exactly that, as nearly all are.
+        if (rang.substr(0, rang.find(sep_rang)) != cle)
+            a_part.push_back({k, vc.debut, vc.longueur});
+        if (avec_texte) ajoute_ligne(t.texte, rang, k == 0);
     }
+    t.cles = t.lignes.debuts(sep_rang, std::move(a_part));
+    if (avec_texte) traduit(t.texte, separateur_decimal);
 }
 
 // Each line followed by CR LF, which is what adding lines one by one to an
 // empty box gives.
+void Construction::ajoute_ligne(std::string& t, std::string_view rang, bool titre) {
+    if (titre)
+        rang.remove_prefix(rang.empty() ? 0 : 1); // the "0" that sorts the title first
+    else if (!rang.starts_with('2'))
+        return;
+    t.append(rang).append(texte::crlf);
+}
+
+// Once over the whole text rather than line by line: CR LF holds neither
+// character, and one long pass is several times faster.
+void Construction::traduit(std::string& t, char separateur_decimal) {
+    util::remplace_car(sep_rang, tab, t);
+    if (separateur_decimal == ',') util::remplace_car('.', ',', t);
+}
+
 std::string Construction::texte_du_tableau(const Liste& lignes, char separateur_decimal) {
     std::size_t taille = 0;
     for (const std::string_view l : lignes)
         taille += l.size() + texte::crlf.size();
     std::string t;
     reserve_grand(t, taille);
-    for (std::size_t k = 0; k < lignes.size(); ++k) {
-        std::string_view l = lignes[k];
-        if (k == 0)
-            l.remove_prefix(l.empty() ? 0 : 1); // the "0" that sorts the title first
-        else if (!l.starts_with('2'))
-            continue;
-        t.append(l).append(texte::crlf);
-    }
-    // Once over the whole text rather than line by line: CR LF holds neither
-    // character, and one long pass is several times faster.
-    util::remplace_car(sep_rang, tab, t);
-    if (separateur_decimal == ',') util::remplace_car('.', ',', t);
+    for (std::size_t k = 0; k < lignes.size(); ++k)
+        ajoute_ligne(t, lignes[k], k == 0);
+    traduit(t, separateur_decimal);
     return t;
 }
 
@@ -269,7 +287,7 @@ Tableau Constructeur::tableau(char separateur_decimal) {
 
 Tableau Constructeur::termine(char separateur_decimal) && {
     Tableau t;
-    c_->listes(t);
+    c_->listes(t, false, separateur_decimal);
     c_->ajuste();
     c_.reset(); // the index and rows go before the table text comes
     t.texte = Construction::texte_du_tableau(t.lignes, separateur_decimal);
