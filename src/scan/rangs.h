@@ -137,7 +137,9 @@ public:
         const std::uint32_t n = size();
         entrees_.emplace_back();
         pose(n, rang, long_);
-        if (cle.size() <= max_cle && tete(n).starts_with(cle))
+        // A key holding "_" is kept apart: the lists show a key that begins
+        // its row as the row's start up to its first "_".
+        if (cle.size() <= max_cle && cle.find(sep_rang) == cle.npos && tete(n).starts_with(cle))
             entrees_[n].pose_longueur_cle(cle.size());
         else
             met_cle_a_part(n, places_.magasin().copie(cle), cle.size());

@@ -71,8 +71,8 @@ public:
     }
 
     static std::string texte_du_tableau(const Liste& lignes, char separateur_decimal);
-    static void ajoute_ligne(std::string& t, std::string_view rang, bool titre);
-    static void traduit(std::string& t, char separateur_decimal);
+    static void ajoute_ligne(std::string& t, std::string_view rang, bool titre,
+                             char separateur_decimal);
 
     std::size_t octets_lus() const { return octets_lus_; }
     const Colonnes& colonnes() const { return c_; }
@@ -233,30 +233,41 @@ void Construction::listes(Tableau& t, bool avec_texte, char separateur_decimal) 
         const std::string_view rang(magasin->octets() + vr.debut, vr.longueur);
         const std::string_view cle(magasin->octets() + vc.debut, vc.longueur);
         // A key is shown as the start of its row up to the first "_" when it
-        // is exactly that, as nearly all are.
-        if (rang.substr(0, rang.find(sep_rang)) != cle)
-            a_part.push_back({k, vc.debut, vc.longueur});
-        if (avec_texte) ajoute_ligne(t.texte, rang, k == 0);
+        // is exactly that, as nearly all are. A key kept at its row's start
+        // holds no "_", and needs only the byte after it looked at.
+        const bool debut_du_rang = vc.debut == vr.debut
+                                       ? rang.size() == cle.size() || rang[cle.size()] == sep_rang
+                                       : rang.substr(0, rang.find(sep_rang)) == cle;
+        if (!debut_du_rang) a_part.push_back({k, vc.debut, vc.longueur});
+        if (avec_texte) ajoute_ligne(t.texte, rang, k == 0, separateur_decimal);
     }
     t.cles = t.lignes.debuts(sep_rang, std::move(a_part));
-    if (avec_texte) traduit(t.texte, separateur_decimal);
 }
 
 // Each line followed by CR LF, which is what adding lines one by one to an
-// empty box gives.
-void Construction::ajoute_ligne(std::string& t, std::string_view rang, bool titre) {
+// empty box gives. Its "_" become tabs, and its "." commas when the decimal
+// separator is a comma, while the line is still in the cache: a pass over
+// the whole text afterwards would read it all again from memory. Written as
+// selects rather than branches so that the compiler makes vector code.
+void Construction::ajoute_ligne(std::string& t, std::string_view rang, bool titre,
+                                char separateur_decimal) {
     if (titre)
         rang.remove_prefix(rang.empty() ? 0 : 1); // the "0" that sorts the title first
     else if (!rang.starts_with('2'))
         return;
+    const std::size_t debut = t.size();
     t.append(rang).append(texte::crlf);
-}
-
-// Once over the whole text rather than line by line: CR LF holds neither
-// character, and one long pass is several times faster.
-void Construction::traduit(std::string& t, char separateur_decimal) {
-    util::remplace_car(sep_rang, tab, t);
-    if (separateur_decimal == ',') util::remplace_car('.', ',', t);
+    char* const l = t.data() + debut;
+    const std::size_t n = rang.size();
+    if (separateur_decimal == ',') {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = l[i] == sep_rang ? tab : l[i];
+            l[i] = c == '.' ? ',' : c;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            l[i] = l[i] == sep_rang ? tab : l[i];
+    }
 }
 
 std::string Construction::texte_du_tableau(const Liste& lignes, char separateur_decimal) {
@@ -266,8 +277,7 @@ std::string Construction::texte_du_tableau(const Liste& lignes, char separateur_
     std::string t;
     reserve_grand(t, taille);
     for (std::size_t k = 0; k < lignes.size(); ++k)
-        ajoute_ligne(t, lignes[k], k == 0);
-    traduit(t, separateur_decimal);
+        ajoute_ligne(t, lignes[k], k == 0, separateur_decimal);
     return t;
 }
 
