@@ -14,7 +14,8 @@
 //
 // BM_suite_5ko: a builder that has read 100 MB reads one more copy of 5 KB of
 // probe lines and gives its table, as after each copy in the program;
-// `lit_ms` and `tableau_ms` split the time. BM_memoire_suite reports what a
+// `lit_ms` and `tableau_ms` split the time. With 1, the previous table's text
+// lends its room to the new one. BM_memoire_suite reports what a
 // builder that has read 100 MB holds together with one table it gave
 // (`tenu_Mo`, `tenu_rapport` over the cumul, the cumul itself not counted)
 // and its peak on the way (`pic_Mo`). BM_meme_date_tiret: one date on every
@@ -235,7 +236,8 @@ void BM_suite_5ko(benchmark::State& etat) {
         static_cast<void>(k.lit(c.suites[i++ % c.suites.size()]));
         lit_ms += ms_depuis(t0);
         const auto t1 = std::chrono::steady_clock::now();
-        montre = k.tableau(',');
+        // Arg 1: the text of the table shown lends its room to the next.
+        montre = etat.range(0) ? k.tableau(',', std::move(montre.texte)) : k.tableau(',');
         tableau_ms += ms_depuis(t1);
     }
     const auto n = static_cast<double>(etat.iterations());
@@ -243,7 +245,12 @@ void BM_suite_5ko(benchmark::State& etat) {
     etat.counters["tableau_ms"] = tableau_ms / n;
     etat.counters["dates"] = montre.nb_dates;
 }
-BENCHMARK(BM_suite_5ko)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_suite_5ko)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One date on every line, each value holding "_": `ko` KB of such lines.
 std::string meme_date_tiret(std::size_t ko) {

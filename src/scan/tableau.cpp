@@ -64,8 +64,10 @@ public:
     // in one pass over the rows; the rows may be shown from now on.
     void listes(Tableau& t, bool avec_texte, char separateur_decimal);
 
-    Tableau tableau(char separateur_decimal) {
+    Tableau tableau(char separateur_decimal, std::string tampon) {
         Tableau t;
+        t.texte = std::move(tampon);
+        t.texte.clear();
         listes(t, true, separateur_decimal);
         return t;
     }
@@ -223,7 +225,10 @@ void Construction::listes(Tableau& t, bool avec_texte, char separateur_decimal) 
     const std::shared_ptr<const Magasin> magasin = rangs_.publie();
     t.lignes = Liste(magasin);
     t.lignes.reserve(ordre_.size());
-    if (avec_texte) reserve_grand(t.texte, taille);
+    if (avec_texte && t.texte.capacity() < taille) {
+        std::string().swap(t.texte);
+        reserve_grand(t.texte, taille);
+    }
     std::vector<Liste::APart> a_part;
     for (std::size_t k = 0; k < ordre_.size(); ++k) {
         const std::uint32_t n = ordre_[k];
@@ -291,8 +296,8 @@ bool Constructeur::lit(std::string_view suite) {
     return c_->lit(suite);
 }
 
-Tableau Constructeur::tableau(char separateur_decimal) {
-    return c_->tableau(separateur_decimal);
+Tableau Constructeur::tableau(char separateur_decimal, std::string tampon) {
+    return c_->tableau(separateur_decimal, std::move(tampon));
 }
 
 Tableau Constructeur::termine(char separateur_decimal) && {

@@ -59,8 +59,10 @@ public:
     // stay as they are for as long as they are kept, whatever is read
     // afterwards: the rows they show are never written over while any list
     // shows them. Costs about the size of the table, never that of the text
-    // read.
-    Tableau tableau(char separateur_decimal);
+    // read. `tampon`: a text whose room the table text may take, such as the
+    // text of the table this one replaces: its pages are already the
+    // process's, and the two texts are not held at once.
+    Tableau tableau(char separateur_decimal, std::string tampon = {});
 
     // The same table, spending the builder: its state goes before the table
     // text is made, so that a one-off build holds less at its peak.

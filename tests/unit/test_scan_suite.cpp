@@ -195,6 +195,7 @@ void verifie_coupes(const std::string& c, const Colonnes& col, std::vector<std::
     coupes.push_back(c.size());
     Constructeur k(col);
     std::vector<std::pair<Tableau, Vu>> gardes;
+    std::string tampon; // the text of a table let go, whose room the next may take
     std::size_t lu = 0;
     for (std::size_t i = 0; i < coupes.size(); ++i) {
         const std::size_t fin = coupes[i];
@@ -204,10 +205,13 @@ void verifie_coupes(const std::string& c, const Colonnes& col, std::vector<std::
         ASSERT_EQ(k.octets_lus(), lu);
         const bool tableau_ici = i + 1 == coupes.size() || i % 3 != 1; // not after every piece
         if (!tableau_ici) continue;
-        Tableau t = k.tableau(separateur);
+        Tableau t = k.tableau(separateur, std::move(tampon));
         const Vu v = vu(t);
         ASSERT_EQ(v, vu(construit_tableau(c.substr(0, fin), col, separateur)));
-        if (i % 4 == 0) gardes.emplace_back(std::move(t), v);
+        if (i % 4 == 0)
+            gardes.emplace_back(std::move(t), v);
+        else
+            tampon = std::move(t.texte);
     }
     for (const auto& [t, v] : gardes)
         ASSERT_EQ(vu(t), v);
