@@ -54,6 +54,9 @@ public:
         }
     }
 
+    // Bytes handed out so far.
+    std::size_t taille() const { return taille_; }
+
     char* octets() { return octets_.get(); }
     const char* octets() const { return octets_.get(); }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,16 +30,37 @@ public:
     const Magasin& magasin() const { return *magasin_; }
 
     // Room for n bytes. A freed room a little larger will do: values vary by
-    // a character or two.
-    Place prend(std::size_t n) {
-        const std::size_t fin = std::min(n + 9, libres_.size());
-        for (std::size_t t = n; t < fin; ++t)
-            if (!libres_[t].empty()) {
-                const std::uint64_t p = libres_[t].back();
-                libres_[t].pop_back();
-                return {p, static_cast<std::uint32_t>(t)};
-            }
-        return {magasin_->place(n), static_cast<std::uint32_t>(n)};
+    // a character or two. `marge`: how much larger a room may be, which a
+    // fresh room gets too when it is large: a long row written again a little
+    // longer then finds the room of one of its earlier copies.
+    Place prend(std::size_t n, std::size_t marge = 8) {
+        if (n < libres_.size()) {
+            const std::size_t fin = std::min(n + marge + 1, libres_.size());
+            for (std::size_t t = n; t < fin; ++t)
+                if (!libres_[t].empty()) {
+                    const std::uint64_t p = libres_[t].back();
+                    libres_[t].pop_back();
+                    return {p, static_cast<std::uint32_t>(t)};
+                }
+        }
+        const auto it = grandes_.lower_bound(static_cast<std::uint32_t>(n));
+        if (it != grandes_.end() && it->first <= n + marge) {
+            const Place p{it->second, it->first};
+            grandes_.erase(it);
+            return p;
+        }
+        if (n < libres_.size() && !grandes_.empty()) {
+            // A small text takes the end of the largest room left free, such
+            // as the earlier copies of a long row that has outgrown them.
+            const auto grande = std::prev(grandes_.end());
+            const std::uint32_t reste = grande->first - static_cast<std::uint32_t>(n);
+            const std::uint64_t debut = grande->second;
+            grandes_.erase(grande);
+            rend({debut, reste}, false);
+            return {debut + reste, static_cast<std::uint32_t>(n)};
+        }
+        const std::size_t taille = n < libres_.size() ? n : n + marge / 2;
+        return {magasin_->place(taille), static_cast<std::uint32_t>(taille)};
     }
 
     // Takes a room back. `publiee`: a list published earlier may show it.
@@ -47,7 +69,8 @@ public:
             quarantaine_.push_back({generation_, p});
         else if (p.taille < libres_.size())
             libres_[p.taille].push_back(p.debut);
-        // A larger room is rare (a row of more than 255 bytes) and stays unused.
+        else
+            grandes_.emplace(p.taille, p.debut);
     }
 
     // The store as the lists of one publication hold it: each publication
@@ -85,8 +108,9 @@ private:
     };
 
     std::shared_ptr<Magasin> magasin_;
-    // Rooms free for use, by their size.
+    // Rooms free for use, by their size, the few large ones apart.
     std::array<std::vector<std::uint64_t>, 256> libres_;
+    std::multimap<std::uint32_t, std::uint64_t> grandes_;
     std::deque<EnAttente> quarantaine_;
     std::vector<Vivante> vivantes_;
     std::uint32_t generation_ = 0; // publications made

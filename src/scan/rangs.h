@@ -169,7 +169,7 @@ public:
         Reste& r = restes_.at(n);
         if (!r.a_jour) {
             const std::size_t longueur = e.longueur + r.inverse.size();
-            r.entier = places_.prend(longueur);
+            r.entier = places_.prend(longueur, longueur);
             char* o = places_.magasin().octets() + r.entier.debut;
             std::memcpy(o, places_.magasin().octets() + e.debut(), e.longueur);
             std::reverse_copy(r.inverse.begin(), r.inverse.end(), o + e.longueur);
@@ -198,6 +198,7 @@ public:
     void recycle() { places_.recycle(); }
 
     Magasin& magasin() { return places_.magasin(); }
+    std::size_t octets_magasin() const { return places_.magasin().taille(); }
     // Bytes written to rows since the start, heads and rests: what a line
     // costs, whatever the row it changes.
     std::uint64_t octets_ecrits() const { return octets_ecrits_; }
@@ -270,7 +271,8 @@ private:
         if (publiee_avant || tete.size() > taille) {
             if (taille > 0)
                 places_.rend({e.debut(), static_cast<std::uint32_t>(taille)}, publiee_avant);
-            const Places::Place p = places_.prend(tete.size());
+            // No more than the head can count as its own.
+            const Places::Place p = places_.prend(tete.size(), max_marge);
             e.pose_debut(p.debut);
             taille = p.taille;
             if (publiee_avant) {

@@ -79,6 +79,7 @@ public:
     std::size_t octets_lus() const { return octets_lus_; }
     const Colonnes& colonnes() const { return c_; }
     std::uint64_t octets_ecrits() const { return rangs_.octets_ecrits(); }
+    std::size_t octets_magasin() const { return rangs_.octets_magasin(); }
     void ajuste() { rangs_.magasin().ajuste(); }
 
 private:
@@ -319,6 +320,10 @@ const Colonnes& Constructeur::colonnes() const {
 
 std::uint64_t Constructeur::octets_ecrits() const {
     return c_->octets_ecrits();
+}
+
+std::size_t Constructeur::octets_magasin() const {
+    return c_->octets_magasin();
 }
 
 Tableau construit_tableau(std::string_view cumul, const Colonnes& c, char separateur_decimal) {

@@ -73,6 +73,9 @@ public:
     // Bytes written to rows so far: the work lines have cost, which grows as
     // the lines read, whatever the rows they fill.
     std::uint64_t octets_ecrits() const;
+    // Bytes of the store that holds the rows, those that old tables may
+    // still show included.
+    std::size_t octets_magasin() const;
 
 private:
     std::unique_ptr<Construction> c_;

@@ -339,3 +339,29 @@ TEST(Constructeur, LigneQuiAllongeUneLongueRangee) {
         verifie_coupes(petit, c, coupes, ',');
     }
 }
+
+// The long row is written out whole for every table, a little longer each
+// time, while the window still shows the previous table. Its earlier copies
+// come back for use once their tables are gone: the store holds a couple of
+// copies at each size the row went through, a few rows' worth in all, not one
+// copy for each of the hundred tables (some fifty rows' worth).
+TEST(Constructeur, LongueRangeeRepubliee) {
+    const Colonnes c = scan_applique();
+    const std::string cumul = meme_date_valeurs_a_tiret(4000, "Timestamp\tTurbidity\tDOCeq\r\n");
+    const std::vector<std::size_t> debuts = debuts_possibles(cumul);
+    Constructeur k(c);
+    Tableau montre;
+    std::size_t lu = 0;
+    for (std::size_t i = 1; i < debuts.size(); i += 41) { // after or before a CR LF
+        const std::size_t fin = debuts[i];
+        ASSERT_TRUE(k.lit(std::string_view(cumul).substr(lu, fin - lu)));
+        lu = fin;
+        montre = k.tableau('.', std::move(montre.texte));
+    }
+    ASSERT_TRUE(k.lit(std::string_view(cumul).substr(lu)));
+    montre = k.tableau('.');
+    EXPECT_EQ(vu(montre), vu(construit_tableau(cumul, c, '.')));
+    const std::size_t rangee = montre.lignes[1].size();
+    EXPECT_GT(rangee, 10000u);
+    EXPECT_LT(k.octets_magasin(), 12 * rangee);
+}
