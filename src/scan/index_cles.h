@@ -19,6 +19,9 @@ namespace scan {
 class IndexCles {
 public:
     static constexpr std::uint32_t absent = UINT32_MAX;
+    // Numbers below this fit a slot beside the bits of hash: some 134 million
+    // keys, a cumul of several gigabytes.
+    static constexpr std::size_t max_cles = (std::size_t{1} << 27) - 1;
     using Cle = std::string_view (*)(const void* source, std::uint32_t numero);
 
     struct Recherche {

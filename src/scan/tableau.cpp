@@ -11,6 +11,7 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 namespace scan {
 
@@ -141,6 +142,7 @@ void Construction::traite_ligne(std::string_view ligne) {
     }
     if (r.numero == IndexCles::absent) {
         if (d.front() != '2' || d.find(mot_timestamp) != d.npos) return;
+        if (rangs_.size() >= IndexCles::max_cles) throw std::length_error("trop de dates");
         // The row first: the index, when it grows, reads every key.
         nouvelle_date(d, champs);
         if (cherchee)
