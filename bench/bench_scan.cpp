@@ -317,7 +317,7 @@ BENCHMARK(BM_pic_memoire)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond
 
 // What a builder that has read the 100 MB cumul holds, with the one table it
 // gave and a copy read since, the table of that copy replacing the first as
-// the window's would.
+// the window's would, in the room of the first one's text.
 void BM_memoire_suite(benchmark::State& etat) {
     const CumulEtSuites& c = cumul_et_suites();
     long mesures[2] = {-1, -1};
@@ -334,7 +334,7 @@ void BM_memoire_suite(benchmark::State& etat) {
                 static_cast<void>(k.lit(c.cumul));
                 scan::Tableau montre = k.tableau(',');
                 static_cast<void>(k.lit(c.suites[0]));
-                montre = k.tableau(',');
+                montre = k.tableau(',', std::move(montre.texte));
                 benchmark::DoNotOptimize(montre);
                 r[0] = statut_ko("VmRSS:") - avant;
                 r[1] = statut_ko("VmHWM:") - avant;
