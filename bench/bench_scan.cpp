@@ -11,12 +11,23 @@
 // `pic_Mo`: the cumul plus everything the build added at its peak (its
 // resident high-water mark above what the child held before starting), and
 // `rapport`, that peak over the cumul's size.
+//
+// BM_suite_5ko: a builder that has read 100 MB reads one more copy of 5 KB of
+// probe lines and gives its table, as after each copy in the program;
+// `lit_ms` and `tableau_ms` split the time. With 1, the previous table's text
+// lends its room to the new one. BM_memoire_suite reports what a
+// builder that has read 100 MB holds together with one table it gave
+// (`tenu_Mo`, `tenu_rapport` over the cumul, the cumul itself not counted)
+// and its peak on the way (`pic_Mo`). BM_meme_date_tiret: one date on every
+// line, its values holding "_", so that every line makes the row longer;
+// its MB/s is to be read next to the whole build's.
 #include "colonnes.h"
 #include "tableau.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -185,6 +196,83 @@ void BM_lecture_fichier(benchmark::State& etat) {
 }
 BENCHMARK(BM_lecture_fichier)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 100 MB cumul cut at a line start, and the copies of about 5 KB that
+// follow it in the same campaign, each beginning at a line start.
+struct CumulEtSuites {
+    std::string cumul;
+    std::vector<std::string> suites;
+};
+
+const CumulEtSuites& cumul_et_suites() {
+    static const CumulEtSuites r = [] {
+        const std::string tout = cumul_realiste(102 * mega, false);
+        CumulEtSuites c;
+        std::size_t p = tout.find("\r\n", 100 * mega) + 2;
+        c.cumul = tout.substr(0, p);
+        while (p < tout.size()) {
+            std::size_t f = tout.find("\r\n", std::min(tout.size(), p + 5000));
+            f = f == std::string::npos ? tout.size() : f + 2;
+            c.suites.push_back(tout.substr(p, f - p));
+            p = f;
+        }
+        return c;
+    }();
+    return r;
+}
+
+double ms_depuis(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+void BM_suite_5ko(benchmark::State& etat) {
+    const CumulEtSuites& c = cumul_et_suites();
+    scan::Constructeur k(colonnes(), c.cumul.size());
+    static_cast<void>(k.lit(c.cumul));
+    scan::Tableau montre = k.tableau(','); // the table the window shows
+    std::size_t i = 0;
+    double lit_ms = 0, tableau_ms = 0;
+    for (auto _ : etat) {
+        const auto t0 = std::chrono::steady_clock::now();
+        static_cast<void>(k.lit(c.suites[i++ % c.suites.size()]));
+        lit_ms += ms_depuis(t0);
+        const auto t1 = std::chrono::steady_clock::now();
+        // Arg 1: the text of the table shown lends its room to the next.
+        montre = etat.range(0) ? k.tableau(',', std::move(montre.texte)) : k.tableau(',');
+        tableau_ms += ms_depuis(t1);
+    }
+    const auto n = static_cast<double>(etat.iterations());
+    etat.counters["lit_ms"] = lit_ms / n;
+    etat.counters["tableau_ms"] = tableau_ms / n;
+    etat.counters["dates"] = montre.nb_dates;
+}
+BENCHMARK(BM_suite_5ko)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One date on every line, each value holding "_": `ko` KB of such lines.
+std::string meme_date_tiret(std::size_t ko) {
+    std::string c = "Timestamp\tTurbidity\tDOCeq\tNO3eq\r\n";
+    for (int i = 0; c.size() < ko * 1000; ++i)
+        c += "2021-01-01 00:00:00\ta_" + std::to_string(i % 10) + "\tb_c\t_\r\n";
+    return c;
+}
+
+void BM_meme_date_tiret(benchmark::State& etat) {
+    const std::string c = meme_date_tiret(static_cast<std::size_t>(etat.range(0)));
+    std::size_t longueur = 0;
+    for (auto _ : etat) {
+        scan::Tableau t = scan::construit_tableau(c, colonnes(), ',');
+        longueur = t.lignes[1].size();
+        benchmark::DoNotOptimize(t);
+    }
+    etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * c.size()));
+    etat.counters["rangee_Ko"] = static_cast<double>(longueur) / 1000;
+}
+BENCHMARK(BM_meme_date_tiret)->Arg(500)->Arg(4000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 #if defined(__linux__)
 // A field of /proc/self/status, in kB.
 long statut_ko(const char* champ) {
@@ -226,6 +314,49 @@ void BM_pic_memoire(benchmark::State& etat) {
     etat.counters["rapport"] = pic / static_cast<double>(c.size());
 }
 BENCHMARK(BM_pic_memoire)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a builder that has read the 100 MB cumul holds, with the one table it
+// gave and a copy read since, the table of that copy replacing the first as
+// the window's would, in the room of the first one's text.
+void BM_memoire_suite(benchmark::State& etat) {
+    const CumulEtSuites& c = cumul_et_suites();
+    long mesures[2] = {-1, -1};
+    for (auto _ : etat) {
+        int tube[2];
+        if (pipe(tube) != 0) break;
+        if (fork() == 0) {
+            malloc_trim(0);
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long avant = statut_ko("VmRSS:");
+            long r[2];
+            {
+                scan::Constructeur k(colonnes(), c.cumul.size());
+                static_cast<void>(k.lit(c.cumul));
+                scan::Tableau montre = k.tableau(',');
+                static_cast<void>(k.lit(c.suites[0]));
+                montre = k.tableau(',', std::move(montre.texte));
+                benchmark::DoNotOptimize(montre);
+                r[0] = statut_ko("VmRSS:") - avant;
+                r[1] = statut_ko("VmHWM:") - avant;
+            }
+            [[maybe_unused]] const auto n = write(tube[1], r, sizeof r);
+            _exit(0);
+        }
+        close(tube[1]);
+        if (read(tube[0], mesures, sizeof mesures) != sizeof mesures) mesures[0] = -1;
+        close(tube[0]);
+        wait(nullptr);
+    }
+    if (mesures[0] < 0) {
+        etat.SkipWithError("no measure from the child process");
+        return;
+    }
+    const double tenu = static_cast<double>(mesures[0]) * 1024;
+    etat.counters["tenu_Mo"] = tenu / mega;
+    etat.counters["tenu_rapport"] = tenu / static_cast<double>(c.cumul.size());
+    etat.counters["pic_Mo"] = static_cast<double>(mesures[1]) * 1024 / mega;
+}
+BENCHMARK(BM_memoire_suite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 } // namespace

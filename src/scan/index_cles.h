@@ -12,10 +12,17 @@
 
 namespace scan {
 
-// Keys are views: their bytes must outlive the index.
+// Holds the keys' numbers only, four bytes a slot, each with a few bits of
+// its key's hash: a probe that meets another key rarely reads that key. The
+// bytes of a key are asked for by its number (`cle_de`), from wherever they
+// are kept.
 class IndexCles {
 public:
     static constexpr std::uint32_t absent = UINT32_MAX;
+    // Numbers below this fit a slot beside the bits of hash: some 134 million
+    // keys, a cumul of several gigabytes.
+    static constexpr std::size_t max_cles = (std::size_t{1} << 27) - 1;
+    using Cle = std::string_view (*)(const void* source, std::uint32_t numero);
 
     struct Recherche {
         std::uint32_t numero; // `absent` when the key is not there
@@ -23,109 +30,103 @@ public:
         std::size_t place; // where the key would go
     };
 
-    explicit IndexCles(std::size_t prevu) {
-        // Room for half the keys foreseen: it grows if more come, while
-        // reserving for keys costs nothing until they come.
+    IndexCles(std::size_t prevu, Cle cle_de, const void* source)
+        : cle_de_(cle_de), source_(source) {
+        // Room for the keys foreseen: it grows if more come.
         std::size_t n = 16;
-        while (n < prevu)
+        while (3 * n < 4 * prevu)
             n *= 2;
         reserve_grand(places_, n);
-        places_.assign(n, absent);
-        reserve_grand(cles_, prevu);
-        reserve_grand(empreintes_, prevu);
+        places_.assign(n, vide);
     }
 
     Recherche cherche(std::string_view cle) {
         range_attente();
         const std::uint32_t e = sans_casse::empreinte(cle);
         const std::size_t masque = places_.size() - 1;
+        const std::uint32_t marque = e & masque_marque;
         for (std::size_t p = e & masque;; p = (p + 1) & masque) {
-            const std::uint32_t n = places_[p];
-            if (n == absent) return {absent, e, p};
-            if (empreintes_[n] == e && sans_casse::egales(cles_[n], cle)) return {n, e, p};
+            const std::uint32_t s = places_[p];
+            if (s == vide) return {absent, e, p};
+            if ((s & masque_marque) == marque &&
+                sans_casse::egales(cle_de_(source_, s >> bits_marque), cle))
+                return {s >> bits_marque, e, p};
         }
     }
 
-    // Adds a key that `cherche` has just failed to find; gives its number.
-    std::uint32_t ajoute(const Recherche& r, std::string_view cle) {
-        const auto n = static_cast<std::uint32_t>(cles_.size());
-        cles_.push_back(cle);
-        empreintes_.push_back(r.empreinte);
-        if (trop_plein()) {
+    // Adds the key that `cherche` has just failed to find, as the next number.
+    void ajoute(const Recherche& r) {
+        const auto n = static_cast<std::uint32_t>(nombre_++);
+        if (trop_plein())
             agrandit();
-        } else {
-            places_[r.place] = n;
-            ranges_ = cles_.size();
-        }
-        return n;
+        else
+            places_[r.place] = n << bits_marque | (r.empreinte & masque_marque);
     }
 
-    // Adds a key known to be absent. It is hashed in at the next look-up or
-    // with a batch of others: the slots of a batch are read all at once, so
-    // that their cache misses overlap instead of following one another.
-    std::uint32_t ajoute_absente(std::string_view cle) {
-        const auto n = static_cast<std::uint32_t>(cles_.size());
-        cles_.push_back(cle);
-        empreintes_.push_back(sans_casse::empreinte(cle));
-        if (cles_.size() - ranges_ >= taille_lot) range_attente();
-        return n;
+    // Adds a key known to be absent, as the next number. It is hashed in at
+    // the next look-up or with a batch of others: the slots of a batch are
+    // read all at once, so that their cache misses overlap instead of
+    // following one another.
+    void ajoute_absente(std::string_view cle) {
+        attente_.emplace_back(static_cast<std::uint32_t>(nombre_++), sans_casse::empreinte(cle));
+        if (attente_.size() >= taille_lot) range_attente();
     }
 
-    std::string_view cle(std::uint32_t n) const { return cles_[n]; }
-
-    // The keys by number; the index is spent, its table released.
-    std::vector<std::string_view> rend_cles() && {
-        std::vector<std::uint32_t>().swap(places_);
-        std::vector<std::uint32_t>().swap(empreintes_);
-        return std::move(cles_);
-    }
+    std::size_t size() const { return nombre_; }
 
 private:
     static constexpr std::size_t taille_lot = 64;
+    static constexpr int bits_marque = 5;
+    static constexpr std::uint32_t masque_marque = (1u << bits_marque) - 1;
+    static constexpr std::uint32_t vide = UINT32_MAX; // no number reaches 2^27 - 1
 
-    // Half full at most, so that a miss ends after a probe or two.
-    bool trop_plein() const { return 2 * cles_.size() > places_.size(); }
+    // Three quarters full at most: a miss ends after a few probes, most in
+    // one cache line.
+    bool trop_plein() const { return 4 * nombre_ > 3 * places_.size(); }
 
-    void insere(std::uint32_t n) {
+    void insere(std::uint32_t n, std::uint32_t e) {
         const std::size_t masque = places_.size() - 1;
-        std::size_t p = empreintes_[n] & masque;
-        while (places_[p] != absent)
+        std::size_t p = e & masque;
+        while (places_[p] != vide)
             p = (p + 1) & masque;
-        places_[p] = n;
+        places_[p] = n << bits_marque | (e & masque_marque);
     }
 
     void range_attente() {
-        if (ranges_ == cles_.size()) return;
+        if (attente_.empty()) return;
         if (trop_plein()) {
             agrandit();
             return;
         }
         const std::size_t masque = places_.size() - 1;
         std::uint32_t lus = 0;
-        for (std::size_t n = ranges_; n < cles_.size(); ++n)
-            lus |= places_[empreintes_[n] & masque];
+        for (const auto& [n, e] : attente_)
+            lus |= places_[e & masque];
         lus_ = lus; // keeps the reads
-        for (std::size_t n = ranges_; n < cles_.size(); ++n)
-            insere(static_cast<std::uint32_t>(n));
-        ranges_ = cles_.size();
+        for (const auto& [n, e] : attente_)
+            insere(n, e);
+        attente_.clear();
     }
 
+    // Every key is hashed again from its bytes: the hashes are not kept, as
+    // growing happens a few times in all.
     void agrandit() {
         std::size_t taille = 2 * places_.size();
-        while (2 * cles_.size() > taille)
+        while (4 * nombre_ > 3 * taille)
             taille *= 2;
         std::vector<std::uint32_t>().swap(places_);
         reserve_grand(places_, taille);
-        places_.assign(taille, absent);
-        for (std::uint32_t n = 0; n < cles_.size(); ++n)
-            insere(n);
-        ranges_ = cles_.size();
+        places_.assign(taille, vide);
+        for (std::uint32_t n = 0; n < nombre_; ++n)
+            insere(n, sans_casse::empreinte(cle_de_(source_, n)));
+        attente_.clear();
     }
 
+    Cle cle_de_;
+    const void* source_;
     std::vector<std::uint32_t> places_;
-    std::vector<std::string_view> cles_;
-    std::vector<std::uint32_t> empreintes_;
-    std::size_t ranges_ = 0; // keys 0 to ranges_ - 1 are in places_
+    std::size_t nombre_ = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> attente_; // numbers and hashes
     std::uint32_t lus_ = 0;
 };
 

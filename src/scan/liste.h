@@ -54,6 +54,9 @@ public:
         }
     }
 
+    // Bytes handed out so far.
+    std::size_t taille() const { return taille_; }
+
     char* octets() { return octets_.get(); }
     const char* octets() const { return octets_.get(); }
 
@@ -77,7 +80,8 @@ private:
     std::size_t capacite_ = 0;
 };
 
-// Copies share the texts, which stay as long as any copy that shows them.
+// Copies share the texts, which stay as long as any copy that shows them, and
+// the places of the texts too.
 class Liste {
 public:
     class const_iterator {
@@ -103,31 +107,58 @@ public:
         std::size_t i_ = 0;
     };
 
+    // A text shown instead of the start of the text of its rank.
+    struct APart {
+        std::size_t rang;
+        std::size_t debut;
+        std::size_t longueur;
+    };
+
     Liste() = default;
     // A list of texts that lie in `magasin`; several lists may share a store.
-    explicit Liste(std::shared_ptr<const Magasin> magasin) : magasin_(std::move(magasin)) {}
+    explicit Liste(std::shared_ptr<const Magasin> magasin)
+        : magasin_(std::move(magasin)), places_(std::make_shared<Emplacements>()) {}
 
-    void reserve(std::size_t n) { reserve_grand(places_, n); }
+    void reserve(std::size_t n) { reserve_grand(a_soi().places, n); }
     // Adds the text of `longueur` bytes at offset `debut` of the store.
     void ajoute(std::size_t debut, std::size_t longueur) {
+        Emplacements& p = a_soi();
         if (debut < debut_max && longueur < longue) {
-            places_.push_back(static_cast<std::uint64_t>(debut) << bits_longueur | longueur);
+            p.places.push_back(static_cast<std::uint64_t>(debut) << bits_longueur | longueur);
         } else {
-            places_.push_back(static_cast<std::uint64_t>(longues_.size()) << bits_longueur |
-                              longue);
-            longues_.emplace_back(debut, longueur);
+            p.places.push_back(static_cast<std::uint64_t>(p.longues.size()) << bits_longueur |
+                               longue);
+            p.longues.emplace_back(debut, longueur);
         }
     }
 
-    std::size_t size() const { return places_.size(); }
-    bool empty() const { return places_.empty(); }
+    // The list of the starts of these texts, each up to its first `coupure`
+    // (the whole text when it has none), but for the ranks of `a_part`, in
+    // ascending order, which show their own text. It shares the places of
+    // this list: a list of keys that begin their rows costs nearly nothing
+    // beside the list of rows.
+    Liste debuts(char coupure, std::vector<APart> a_part) const {
+        Liste r = *this;
+        r.coupe_ = true;
+        r.coupure_ = coupure;
+        if (!a_part.empty())
+            r.a_part_ = std::make_shared<const std::vector<APart>>(std::move(a_part));
+        return r;
+    }
+
+    std::size_t size() const { return places_ ? places_->places.size() : 0; }
+    bool empty() const { return size() == 0; }
     std::string_view operator[](std::size_t i) const {
-        const std::uint64_t p = places_[i];
-        if ((p & longue) == longue) {
-            const auto [debut, longueur] = longues_[p >> bits_longueur];
-            return {magasin_->octets() + debut, longueur};
+        if (!coupe_) return texte(i);
+        if (a_part_) {
+            const auto it =
+                std::lower_bound(a_part_->begin(), a_part_->end(), i,
+                                 [](const APart& a, std::size_t r) { return a.rang < r; });
+            if (it != a_part_->end() && it->rang == i)
+                return {magasin_->octets() + it->debut, it->longueur};
         }
-        return {magasin_->octets() + (p >> bits_longueur), p & longue};
+        const std::string_view t = texte(i);
+        return t.substr(0, t.find(coupure_));
     }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
@@ -138,15 +169,40 @@ public:
 
 private:
     // A text's place in eight bytes: its offset (below a terabyte) and its
-    // length (below 16 MB, far above any row). Others are kept apart, the
-    // length bits all set and the offset bits giving their rank.
+    // length (below 16 MB). Others are kept apart, the length bits all set
+    // and the offset bits giving their rank.
     static constexpr int bits_longueur = 24;
     static constexpr std::uint64_t longue = (std::uint64_t{1} << bits_longueur) - 1;
     static constexpr std::uint64_t debut_max = std::uint64_t{1} << (64 - bits_longueur);
 
+    struct Emplacements {
+        std::vector<std::uint64_t> places;
+        std::vector<std::pair<std::size_t, std::size_t>> longues;
+    };
+
+    // The places, this list's alone before it is changed.
+    Emplacements& a_soi() {
+        if (!places_)
+            places_ = std::make_shared<Emplacements>();
+        else if (places_.use_count() > 1)
+            places_ = std::make_shared<Emplacements>(*places_);
+        return *places_;
+    }
+
+    std::string_view texte(std::size_t i) const {
+        const std::uint64_t p = places_->places[i];
+        if ((p & longue) == longue) {
+            const auto [debut, longueur] = places_->longues[p >> bits_longueur];
+            return {magasin_->octets() + debut, longueur};
+        }
+        return {magasin_->octets() + (p >> bits_longueur), p & longue};
+    }
+
     std::shared_ptr<const Magasin> magasin_;
-    std::vector<std::uint64_t> places_;
-    std::vector<std::pair<std::size_t, std::size_t>> longues_;
+    std::shared_ptr<Emplacements> places_;
+    std::shared_ptr<const std::vector<APart>> a_part_;
+    bool coupe_ = false;
+    char coupure_ = 0;
 };
 
 } // namespace scan

@@ -5,6 +5,7 @@
 #include "colonnes.h"
 #include "grandes_pages.h"
 #include "liste.h"
+#include "places.h"
 #include "sans_casse.h"
 #include "util.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace scan {
@@ -47,7 +49,8 @@ inline int trouve_separateurs(std::string_view rang, int nb,
 // The row with each value in the field its column number names (0: nowhere),
 // in order, a later value winning; written to `sortie`. As `remplace_champ`
 // three times over, but in one pass over the row when no value holds "_".
-inline void place_valeurs(std::string_view rang, const std::array<std::string_view, 3>& valeurs,
+// Gives whether a value held "_", which may have given the row more fields.
+inline bool place_valeurs(std::string_view rang, const std::array<std::string_view, 3>& valeurs,
                           const std::array<int, 3>& colonnes, std::string& sortie) {
     bool sans_sep = true;
     for (const std::string_view v : valeurs)
@@ -61,7 +64,7 @@ inline void place_valeurs(std::string_view rang, const std::array<std::string_vi
         sortie.assign(rang);
         for (std::size_t i = 0; i < valeurs.size(); ++i)
             util::remplace_champ(valeurs[i], sortie, sep_rang, colonnes[i]);
-        return;
+        return !sans_sep;
     }
     if (dernier > 0) {
         const std::size_t fin = rang.find(sep_rang, dernier == 1 ? 0 : fins[dernier - 1] + 1);
@@ -79,78 +82,217 @@ inline void place_valeurs(std::string_view rang, const std::array<std::string_vi
         lu = fins[k];
     }
     sortie.append(rang.substr(lu));
+    return false;
 }
 
-// The rows by number, end to end in one store rather than in a string each:
-// a string per row costs about twice the row itself, and the table of a
-// cumul holds about as many bytes as the cumul.
+// Where the head of a row ends: before its eleventh separator, or at its end
+// when it has no more than eleven fields. Values only ever go to fields 1 to
+// 11, all in the head, and a field count never goes down: what lies past the
+// head is only ever pushed further by fields that leave the head.
+inline std::size_t fin_tete(std::string_view rang) {
+    std::array<std::size_t, nb_colonnes + 1> fins{};
+    if (trouve_separateurs(rang, nb_colonnes + 1, fins) == nb_colonnes) return fins[nb_colonnes];
+    return rang.size();
+}
+
+// The rows by number, each row's head end to end with the others in one store
+// rather than in a string each: a string per row costs about twice the row
+// itself, and the table of a cumul holds about as many bytes as the cumul.
+// The rest of a row past its head, which only values holding "_" make, is
+// kept apart and grows at its front without the row being copied. A key is
+// kept as the start of its row's head while the row begins with it.
 class Rangs {
 public:
-    struct Rang {
-        std::size_t debut;
+    struct Vue {
+        std::uint64_t debut;
         std::size_t longueur;
-        std::size_t place; // the room it has
     };
 
-    explicit Rangs(std::size_t prevu_octets, std::size_t prevu_rangs)
-        : magasin_(std::make_shared<Magasin>(prevu_octets)) {
-        reserve_grand(rangs_, prevu_rangs);
+    Rangs(std::size_t prevu_octets, std::size_t prevu_rangs) : places_(prevu_octets) {
+        reserve_grand(entrees_, prevu_rangs);
     }
 
-    std::size_t size() const { return rangs_.size(); }
-    const Rang& rang(std::uint32_t n) const { return rangs_[n]; }
-    std::string_view operator[](std::uint32_t n) const {
-        return {magasin_->octets() + rangs_[n].debut, rangs_[n].longueur};
+    std::uint32_t size() const { return static_cast<std::uint32_t>(entrees_.size()); }
+
+    // The first fields of row n (all of it when it has no rest).
+    std::string_view tete(std::uint32_t n) const {
+        const Entree& e = entrees_[n];
+        return {places_.magasin().octets() + e.debut(), e.longueur};
     }
 
-    // A new row gets no room to grow: in many cumuls a date is met once.
-    void ajoute(std::string_view rang) { rangs_.push_back(loge(rang, 0)); }
+    std::string_view cle(std::uint32_t n) const {
+        const Vue v = vue_cle(n);
+        return {places_.magasin().octets() + v.debut, v.longueur};
+    }
 
-    void remplace(std::uint32_t n, std::string_view rang) {
-        Rang& r = rangs_[n];
-        if (rang.size() <= r.place) {
-            std::memcpy(magasin_->octets() + r.debut, rang.data(), rang.size());
-            r.longueur = rang.size();
-            return;
+    Vue vue_cle(std::uint32_t n) const {
+        const Entree& e = entrees_[n];
+        if (e.drapeau(cle_a_part)) return cles_a_part_.at(n);
+        return {e.debut(), e.longueur_cle()};
+    }
+
+    // A new row `rang` whose key is `cle`; gives its number. `long_`: the row
+    // may have more than eleven fields.
+    std::uint32_t ajoute(std::string_view cle, std::string_view rang, bool long_) {
+        const std::uint32_t n = size();
+        entrees_.emplace_back();
+        pose(n, rang, long_);
+        // A key holding "_" is kept apart: the lists show a key that begins
+        // its row as the row's start up to its first "_".
+        if (cle.size() <= max_cle && cle.find(sep_rang) == cle.npos && tete(n).starts_with(cle))
+            entrees_[n].pose_longueur_cle(cle.size());
+        else
+            met_cle_a_part(n, places_.magasin().copie(cle), cle.size());
+        return n;
+    }
+
+    // Row n becomes `rang` followed by its rest: `rang` is its head as the
+    // values left it, which may have more than eleven fields when `long_`.
+    void remplace(std::uint32_t n, std::string_view rang, bool long_) {
+        Entree& e = entrees_[n];
+        if (!e.drapeau(cle_a_part) && !rang.starts_with(cle(n))) {
+            // The key leaves the row's start: it is kept before the bytes go.
+            const std::size_t longueur = e.longueur_cle();
+            const std::uint64_t ancien = e.debut();
+            const std::uint64_t p = places_.magasin().place(longueur);
+            std::memcpy(places_.magasin().octets() + p, places_.magasin().octets() + ancien,
+                        longueur);
+            met_cle_a_part(n, p, longueur);
         }
-        if (r.place < libres_.size()) libres_[r.place].push_back(r.debut);
-        // A row that has grown once is likely to grow again with the next
-        // block over its date.
-        r = loge(rang, marge);
+        pose(n, rang, long_);
     }
 
-    // The store, which the lists share once every row is made.
-    const std::shared_ptr<Magasin>& magasin() const { return magasin_; }
-    void libere() { std::vector<Rang>().swap(rangs_); }
+    // The whole of row n, written end to end in the store if it has a rest.
+    Vue vue_rang(std::uint32_t n) {
+        const Entree& e = entrees_[n];
+        if (!e.drapeau(a_reste)) return {e.debut(), e.longueur};
+        Reste& r = restes_.at(n);
+        if (!r.a_jour) {
+            const std::size_t longueur = e.longueur + r.inverse.size();
+            r.entier = places_.prend(longueur, longueur);
+            char* o = places_.magasin().octets() + r.entier.debut;
+            std::memcpy(o, places_.magasin().octets() + e.debut(), e.longueur);
+            std::reverse_copy(r.inverse.begin(), r.inverse.end(), o + e.longueur);
+            r.a_jour = true;
+            r.publie = false;
+        }
+        return {r.entier.debut, e.longueur + r.inverse.size()};
+    }
+
+    // The rows as they stand may now be shown: none of their bytes will be
+    // written over while a list holding the result is kept. Every row's
+    // `vue_rang` must have been asked since its last change.
+    std::shared_ptr<const Magasin> publie() {
+        for (const std::uint32_t n : privees_)
+            entrees_[n].pose_drapeau(publiee);
+        privees_.clear();
+        for (std::size_t n = nb_publiees_; n < entrees_.size(); ++n)
+            entrees_[n].pose_drapeau(publiee);
+        nb_publiees_ = entrees_.size();
+        for (auto& [n, r] : restes_)
+            r.publie = true;
+        return places_.publie();
+    }
+
+    // Rooms that no kept list shows any more come back for use.
+    void recycle() { places_.recycle(); }
+
+    Magasin& magasin() { return places_.magasin(); }
+    std::size_t octets_magasin() const { return places_.magasin().taille(); }
+    // Bytes written to rows since the start, heads and rests: what a line
+    // costs, whatever the row it changes.
+    std::uint64_t octets_ecrits() const { return octets_ecrits_; }
 
 private:
-    static constexpr std::size_t marge = 16;
+    static constexpr std::size_t max_cle = 0xffff;
+    static constexpr unsigned cle_a_part = 1, a_reste = 2, publiee = 4;
+    static constexpr std::uint32_t max_marge = 31;
 
-    Rang loge(std::string_view rang, std::size_t marge_voulue) {
-        std::size_t place = rang.size() + marge_voulue;
-        // A freed place a little larger than needed will do: values vary by
-        // a character or two.
-        const std::size_t fin = std::min(place + 8, libres_.size());
-        while (place < fin && libres_[place].empty())
-            ++place;
-        std::size_t p = 0;
-        if (place < fin) {
-            p = libres_[place].back();
-            libres_[place].pop_back();
-        } else {
-            place = rang.size() + marge_voulue;
-            p = magasin_->place(place);
+    // 12 bytes a row: the place of its head (below a terabyte), three marks,
+    // the room the head has past its length (up to 31 bytes are counted),
+    // and the length of its key when the head begins with it. Words of four
+    // bytes, so that rows follow one another without padding.
+    struct Entree {
+        std::uint32_t bas = 0, haut = 0; // debut << 24 | marge << 19 | marks << 16 | key
+        std::uint32_t longueur = 0;
+
+        std::uint64_t mot() const { return std::uint64_t{haut} << 32 | bas; }
+        void pose_mot(std::uint64_t m) {
+            bas = static_cast<std::uint32_t>(m);
+            haut = static_cast<std::uint32_t>(m >> 32);
         }
-        std::memcpy(magasin_->octets() + p, rang.data(), rang.size());
-        return {p, rang.size(), place};
+        std::uint64_t debut() const { return mot() >> 24; }
+        std::size_t taille() const { return longueur + (mot() >> 19 & max_marge); }
+        std::size_t longueur_cle() const { return bas & max_cle; }
+        bool drapeau(unsigned d) const { return (bas >> 16 & d) != 0; }
+        void pose_debut(std::uint64_t d) { pose_mot(d << 24 | (mot() & 0xffffff)); }
+        // The head's length, and the room it has, which may be more.
+        void pose_longueur(std::size_t l, std::size_t taille) {
+            longueur = static_cast<std::uint32_t>(l);
+            const std::size_t marge = std::min<std::size_t>(taille - l, max_marge);
+            bas =
+                (bas & ~(std::uint32_t{max_marge} << 19)) | static_cast<std::uint32_t>(marge << 19);
+        }
+        void pose_longueur_cle(std::size_t l) {
+            bas = (bas & ~std::uint32_t{max_cle}) | static_cast<std::uint32_t>(l);
+        }
+        void pose_drapeau(unsigned d) { bas |= d << 16; }
+        void ote_drapeau(unsigned d) { bas &= ~(d << 16); }
+    };
+
+    struct Reste {
+        std::string inverse;  // the fields past the head, last byte first
+        Places::Place entier; // the whole row as last written out
+        bool a_jour = false;
+        bool publie = false;
+    };
+
+    void met_cle_a_part(std::uint32_t n, std::uint64_t debut, std::size_t longueur) {
+        cles_a_part_[n] = {debut, longueur};
+        entrees_[n].pose_drapeau(cle_a_part);
     }
 
-    std::shared_ptr<Magasin> magasin_;
-    std::vector<Rang> rangs_;
-    // Places that rows have outgrown, by their size. New rows take them: in a
-    // cumul of blocks copied twice over the same dates, every row outgrows
-    // its first place, and the places would otherwise stay empty.
-    std::array<std::vector<std::size_t>, 256> libres_;
+    void pose(std::uint32_t n, std::string_view rang, bool long_) {
+        const std::size_t fin = long_ ? fin_tete(rang) : rang.size();
+        const std::string_view tete = rang.substr(0, fin);
+        Entree& e = entrees_[n];
+        if (fin < rang.size() || e.drapeau(a_reste)) {
+            Reste& r = restes_[n];
+            if (r.a_jour) places_.rend(r.entier, r.publie);
+            r.a_jour = false;
+            const std::string_view plus = rang.substr(fin);
+            r.inverse.append(plus.rbegin(), plus.rend());
+            octets_ecrits_ += plus.size();
+            e.pose_drapeau(a_reste);
+        }
+        octets_ecrits_ += tete.size();
+        const bool publiee_avant = e.drapeau(publiee);
+        std::size_t taille = e.taille();
+        if (publiee_avant || tete.size() > taille) {
+            if (taille > 0)
+                places_.rend({e.debut(), static_cast<std::uint32_t>(taille)}, publiee_avant);
+            // No more than the head can count as its own.
+            const Places::Place p = places_.prend(tete.size(), max_marge);
+            e.pose_debut(p.debut);
+            taille = p.taille;
+            if (publiee_avant) {
+                e.ote_drapeau(publiee);
+                privees_.push_back(n);
+            }
+        }
+        std::memcpy(places_.magasin().octets() + e.debut(), tete.data(), tete.size());
+        e.pose_longueur(tete.size(), taille);
+    }
+
+    Places places_;
+    std::vector<Entree> entrees_;
+    std::unordered_map<std::uint32_t, Vue> cles_a_part_;
+    std::unordered_map<std::uint32_t, Reste> restes_;
+    // Rows written again since the last publication, which only the builder
+    // sees, besides the rows from nb_publiees_ on, all new.
+    std::vector<std::uint32_t> privees_;
+    std::size_t nb_publiees_ = 0;
+    std::uint64_t octets_ecrits_ = 0;
 };
 
 } // namespace scan

@@ -11,6 +11,7 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 namespace scan {
 
@@ -21,52 +22,90 @@ constexpr std::string_view champs_vides = "__________";
 // A field 1 holding this, in this case, is a heading gone astray and never a date.
 constexpr std::string_view mot_timestamp = "Timestamp";
 // At most about the bytes of one data line: sizes reservations, which cost
-// nothing until used. The rows, with the places they outgrow, take up to
-// about twice the cumul.
+// nothing until used.
 constexpr std::size_t octets_par_ligne = 32;
+// About two lines of a probe for each date, as copies of blocks that overlap
+// give: sizes the key index, which grows if more come.
+constexpr std::size_t octets_par_date = 80;
+
+} // namespace
 
 class Construction {
 public:
-    Construction(std::string_view cumul, const Colonnes& c)
-        : c_(c), cle_titre_("0" + c.titre), index_(cumul.size() / octets_par_ligne),
-          rangs_(2 * cumul.size(), cumul.size() / octets_par_ligne), derniere_(cle_titre_) {
-        reserve_grand(en_ordre_, cumul.size() / octets_par_ligne);
+    Construction(const Colonnes& c, std::size_t prevu_octets)
+        : c_(c), index_(prevu_octets / octets_par_date, &Construction::cle_de, this),
+          rangs_(prevu_octets, prevu_octets / octets_par_ligne) {
+        reserve_grand(ordre_, prevu_octets / octets_par_ligne);
         // The title is an entry like the others, number 0: a line whose field
         // 1 equals its key fills it, as any known key would.
-        index_.ajoute_absente(cle_titre_);
-        rangs_.ajoute(cle_titre_);
-        en_ordre_.push_back(1);
+        const std::string cle_titre = "0" + c.titre;
+        rangs_.ajoute(cle_titre, cle_titre, false); // headings never hold "_"
+        index_.ajoute_absente(cle_titre);
+        ordre_.push_back(0);
     }
     Construction(const Construction&) = delete;
     Construction& operator=(const Construction&) = delete;
 
-    void lit(std::string_view cumul) {
-        texte::Lignes lignes(cumul);
+    bool lit(std::string_view suite) {
+        if (!fin_de_ligne_ && !suite.empty() && !suite.starts_with(texte::crlf)) return false;
+        rangs_.recycle();
+        texte::Lignes lignes(suite);
         std::string_view ligne;
         while (lignes.suivante(ligne)) {
             if (ligne.size() > longueur_max_ligne)
                 ligne = ligne.substr(0, texte::octets_debut(ligne, longueur_max_ligne));
             traite_ligne(ligne);
         }
+        octets_lus_ += suite.size();
+        if (!suite.empty()) fin_de_ligne_ = suite.ends_with(texte::crlf);
+        return true;
     }
 
-    Tableau termine(char separateur_decimal);
+    // The lists in the map's order, and the table text when `avec_texte`,
+    // in one pass over the rows; the rows may be shown from now on.
+    void listes(Tableau& t, bool avec_texte, char separateur_decimal);
+
+    Tableau tableau(char separateur_decimal, std::string tampon) {
+        Tableau t;
+        t.texte = std::move(tampon);
+        t.texte.clear();
+        listes(t, true, separateur_decimal);
+        return t;
+    }
+
+    static std::string texte_du_tableau(const Liste& lignes, char separateur_decimal);
+    static void ajoute_ligne(std::string& t, std::string_view rang, bool titre,
+                             char separateur_decimal);
+
+    std::size_t octets_lus() const { return octets_lus_; }
+    const Colonnes& colonnes() const { return c_; }
+    std::uint64_t octets_ecrits() const { return rangs_.octets_ecrits(); }
+    std::size_t octets_magasin() const { return rangs_.octets_magasin(); }
+    void ajuste() { rangs_.magasin().ajuste(); }
 
 private:
     void traite_ligne(std::string_view ligne);
-    std::uint32_t nouvelle_date(std::string_view d, util::Champs& champs);
-    void place(std::string_view rang, util::Champs& champs);
-    std::vector<std::uint32_t> ordre(const std::vector<std::string_view>& cles) const;
+    void nouvelle_date(std::string_view d, util::Champs& champs);
+    bool place(std::string_view rang, util::Champs& champs);
+    void range_hors_ordre();
+    static std::string_view cle_de(const void* c, std::uint32_t n) {
+        return static_cast<const Construction*>(c)->rangs_.cle(n);
+    }
+    bool avant(std::uint32_t a, std::uint32_t b) const {
+        return sans_casse::avant(rangs_.cle(a), rangs_.cle(b));
+    }
 
-    const Colonnes& c_;
-    const std::string cle_titre_;
+    const Colonnes c_;
     IndexCles index_;
     Rangs rangs_;
     std::string neuf_, travail_; // a new row, and a row as values change it
-    // Whether each entry came after every key before it. Probes write their
-    // dates in order, so nearly all do, and only the others need sorting.
-    std::vector<unsigned char> en_ordre_;
-    std::string_view derniere_; // the greatest key so far
+    // The entries in the map's order as of the last table, then those that
+    // came since after every key before them: probes write their dates in
+    // order, so nearly all new entries go at the end.
+    std::vector<std::uint32_t> ordre_;
+    // The others that came since, which the next table sorts in.
+    std::vector<std::uint32_t> hors_ordre_;
+    std::uint32_t derniere_ = 0; // the entry of the greatest key so far
     // The entry after the one the last line filled: a block over dates
     // already met meets them again in the order they were first met.
     std::uint32_t prevue_ = 0;
@@ -74,6 +113,8 @@ private:
     // rather than once per data line.
     std::array<int, 3> num_intitules_{};
     int nb_dates_ = 0;
+    std::size_t octets_lus_ = 0;
+    bool fin_de_ligne_ = true; // what was read is empty or ends with CR LF
 };
 
 void Construction::traite_ligne(std::string_view ligne) {
@@ -92,123 +133,205 @@ void Construction::traite_ligne(std::string_view ligne) {
 
     IndexCles::Recherche r{IndexCles::absent, 0, 0};
     bool cherchee = false;
-    if (prevue_ < rangs_.size() && sans_casse::egales(index_.cle(prevue_), d)) {
+    if (prevue_ < rangs_.size() && sans_casse::egales(rangs_.cle(prevue_), d)) {
         r.numero = prevue_;
-    } else if (!sans_casse::avant(derniere_, d)) { // after every key, it cannot be there
+    } else if (!sans_casse::avant(rangs_.cle(derniere_), d)) {
+        // Not after every key: it may be there.
         r = index_.cherche(d);
         cherchee = true;
     }
     if (r.numero == IndexCles::absent) {
         if (d.front() != '2' || d.find(mot_timestamp) != d.npos) return;
+        if (rangs_.size() >= IndexCles::max_cles) throw std::length_error("trop de dates");
+        // The row first: the index, when it grows, reads every key.
+        nouvelle_date(d, champs);
         if (cherchee)
-            index_.ajoute(r, d);
+            index_.ajoute(r);
         else
             index_.ajoute_absente(d);
-        prevue_ = nouvelle_date(d, champs) + 1;
+        prevue_ = rangs_.size();
         return;
     }
     const std::uint32_t n = r.numero;
     prevue_ = n + 1;
     if (num_intitules_ == std::array<int, 3>{}) return; // its values would go nowhere
-    place(rangs_[n], champs);
-    rangs_.remplace(n, travail_);
+    const bool long_ = place(rangs_.tete(n), champs);
+    rangs_.remplace(n, travail_, long_);
 }
 
-// The key is already in the index; makes its row. Gives its number.
-std::uint32_t Construction::nouvelle_date(std::string_view d, util::Champs& champs) {
-    const bool en_ordre = sans_casse::avant(derniere_, d);
-    if (en_ordre) derniere_ = d;
-    en_ordre_.push_back(en_ordre ? 1 : 0);
+// Makes the row of a key not yet in the index.
+void Construction::nouvelle_date(std::string_view d, util::Champs& champs) {
+    const bool en_ordre = sans_casse::avant(rangs_.cle(derniere_), d);
     neuf_.assign(d).append(champs_vides);
-    place(neuf_, champs);
-    rangs_.ajoute(travail_);
+    const bool long_ = place(neuf_, champs) || d.find(sep_rang) != d.npos;
+    const std::uint32_t n = rangs_.ajoute(d, travail_, long_);
+    if (en_ordre) {
+        derniere_ = n;
+        ordre_.push_back(n);
+    } else {
+        hors_ordre_.push_back(n);
+    }
     ++nb_dates_;
-    return static_cast<std::uint32_t>(rangs_.size() - 1);
 }
 
 // Fields 2 to 4 of the line go under the three current headings, empty
 // values included, so that a later empty value clears a cell. The row comes
-// out in travail_.
-void Construction::place(std::string_view rang, util::Champs& champs) {
+// out in travail_; gives whether it may have more than eleven fields.
+bool Construction::place(std::string_view rang, util::Champs& champs) {
     std::array<std::string_view, 3> valeurs;
     for (std::string_view& v : valeurs)
         champs.suivant(v);
-    place_valeurs(rang, valeurs, num_intitules_, travail_);
+    return place_valeurs(rang, valeurs, num_intitules_, travail_);
 }
 
-std::vector<std::uint32_t> Construction::ordre(const std::vector<std::string_view>& cles) const {
-    std::vector<std::uint32_t> suite, autres;
-    reserve_grand(suite, en_ordre_.size());
-    for (std::uint32_t n = 1; n < en_ordre_.size(); ++n)
-        (en_ordre_[n] ? suite : autres).push_back(n);
-    const auto avant = [&cles](std::uint32_t a, std::uint32_t b) {
-        return sans_casse::avant(cles[a], cles[b]);
-    };
-    std::sort(autres.begin(), autres.end(), avant);
-    // Date keys begin with "2" and the title's with "0": the title comes first.
-    std::vector<std::uint32_t> r;
-    reserve_grand(r, en_ordre_.size());
-    r.push_back(0);
-    std::merge(suite.begin(), suite.end(), autres.begin(), autres.end(), std::back_inserter(r),
-               avant);
-    return r;
+// Sorts the entries that came out of order in among the others.
+void Construction::range_hors_ordre() {
+    if (hors_ordre_.empty()) return;
+    const auto cmp = [this](std::uint32_t a, std::uint32_t b) { return avant(a, b); };
+    std::sort(hors_ordre_.begin(), hors_ordre_.end(), cmp);
+    const std::size_t m = hors_ordre_.size();
+    std::size_t i = ordre_.size();
+    ordre_.resize(i + m);
+    // From the end, each in its place: every entry moves once. A few late
+    // dates among many find their places by halving rather than by
+    // comparing every key.
+    const bool peu = m * 32 < i;
+    for (std::size_t j = m, k = i + m; j > 0;) {
+        const std::uint32_t h = hors_ordre_[j - 1];
+        std::size_t debut = i;
+        if (peu) {
+            debut = static_cast<std::size_t>(
+                std::upper_bound(ordre_.begin(), ordre_.begin() + static_cast<std::ptrdiff_t>(i), h,
+                                 cmp) -
+                ordre_.begin());
+        } else {
+            while (debut > 0 && avant(h, ordre_[debut - 1]))
+                --debut;
+        }
+        std::copy_backward(ordre_.begin() + static_cast<std::ptrdiff_t>(debut),
+                           ordre_.begin() + static_cast<std::ptrdiff_t>(i),
+                           ordre_.begin() + static_cast<std::ptrdiff_t>(k));
+        k -= i - debut;
+        i = debut;
+        ordre_[--k] = h;
+        --j;
+    }
+    std::vector<std::uint32_t>().swap(hors_ordre_);
+}
+
+void Construction::listes(Tableau& t, bool avec_texte, char separateur_decimal) {
+    range_hors_ordre();
+    t.nb_dates = nb_dates_;
+    std::size_t taille = 0;
+    for (const std::uint32_t n : ordre_)
+        taille += rangs_.vue_rang(n).longueur + texte::crlf.size(); // rests written out whole
+    const std::shared_ptr<const Magasin> magasin = rangs_.publie();
+    t.lignes = Liste(magasin);
+    t.lignes.reserve(ordre_.size());
+    if (avec_texte && t.texte.capacity() < taille) {
+        std::string().swap(t.texte);
+        reserve_grand(t.texte, taille);
+    }
+    std::vector<Liste::APart> a_part;
+    for (std::size_t k = 0; k < ordre_.size(); ++k) {
+        const std::uint32_t n = ordre_[k];
+        const Rangs::Vue vr = rangs_.vue_rang(n);
+        const Rangs::Vue vc = rangs_.vue_cle(n);
+        t.lignes.ajoute(vr.debut, vr.longueur);
+        const std::string_view rang(magasin->octets() + vr.debut, vr.longueur);
+        const std::string_view cle(magasin->octets() + vc.debut, vc.longueur);
+        // A key is shown as the start of its row up to the first "_" when it
+        // is exactly that, as nearly all are. A key kept at its row's start
+        // holds no "_", and needs only the byte after it looked at.
+        const bool debut_du_rang = vc.debut == vr.debut
+                                       ? rang.size() == cle.size() || rang[cle.size()] == sep_rang
+                                       : rang.substr(0, rang.find(sep_rang)) == cle;
+        if (!debut_du_rang) a_part.push_back({k, vc.debut, vc.longueur});
+        if (avec_texte) ajoute_ligne(t.texte, rang, k == 0, separateur_decimal);
+    }
+    t.cles = t.lignes.debuts(sep_rang, std::move(a_part));
 }
 
 // Each line followed by CR LF, which is what adding lines one by one to an
-// empty box gives.
-std::string texte_du_tableau(const Liste& lignes, char separateur_decimal) {
+// empty box gives. Its "_" become tabs, and its "." commas when the decimal
+// separator is a comma, while the line is still in the cache: a pass over
+// the whole text afterwards would read it all again from memory. Written as
+// selects rather than branches so that the compiler makes vector code.
+void Construction::ajoute_ligne(std::string& t, std::string_view rang, bool titre,
+                                char separateur_decimal) {
+    if (titre)
+        rang.remove_prefix(rang.empty() ? 0 : 1); // the "0" that sorts the title first
+    else if (!rang.starts_with('2'))
+        return;
+    const std::size_t debut = t.size();
+    t.append(rang).append(texte::crlf);
+    char* const l = t.data() + debut;
+    const std::size_t n = rang.size();
+    if (separateur_decimal == ',') {
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = l[i] == sep_rang ? tab : l[i];
+            l[i] = c == '.' ? ',' : c;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            l[i] = l[i] == sep_rang ? tab : l[i];
+    }
+}
+
+std::string Construction::texte_du_tableau(const Liste& lignes, char separateur_decimal) {
     std::size_t taille = 0;
     for (const std::string_view l : lignes)
         taille += l.size() + texte::crlf.size();
     std::string t;
     reserve_grand(t, taille);
-    for (std::size_t k = 0; k < lignes.size(); ++k) {
-        std::string_view l = lignes[k];
-        if (k == 0)
-            l.remove_prefix(l.empty() ? 0 : 1); // the "0" that sorts the title first
-        else if (!l.starts_with('2'))
-            continue;
-        t.append(l).append(texte::crlf);
-    }
-    // Once over the whole text rather than line by line: CR LF holds neither
-    // character, and one long pass is several times faster.
-    util::remplace_car(sep_rang, tab, t);
-    if (separateur_decimal == ',') util::remplace_car('.', ',', t);
+    for (std::size_t k = 0; k < lignes.size(); ++k)
+        ajoute_ligne(t, lignes[k], k == 0, separateur_decimal);
     return t;
 }
 
-Tableau Construction::termine(char separateur_decimal) {
+Constructeur::Constructeur(const Colonnes& c, std::size_t prevu_octets)
+    : c_(std::make_unique<Construction>(c, prevu_octets)) {}
+Constructeur::~Constructeur() = default;
+Constructeur::Constructeur(Constructeur&&) noexcept = default;
+Constructeur& Constructeur::operator=(Constructeur&&) noexcept = default;
+
+bool Constructeur::lit(std::string_view suite) {
+    return c_->lit(suite);
+}
+
+Tableau Constructeur::tableau(char separateur_decimal, std::string tampon) {
+    return c_->tableau(separateur_decimal, std::move(tampon));
+}
+
+Tableau Constructeur::termine(char separateur_decimal) && {
     Tableau t;
-    t.nb_dates = nb_dates_;
-    {
-        const std::vector<std::string_view> cles = std::move(index_).rend_cles();
-        const std::vector<std::uint32_t> o = ordre(cles);
-        t.cles = Liste(rangs_.magasin());
-        t.lignes = Liste(rangs_.magasin());
-        t.cles.reserve(o.size());
-        t.lignes.reserve(o.size());
-        for (const std::uint32_t n : o) {
-            const Rangs::Rang& r = rangs_.rang(n);
-            // A key nearly always begins its row, and is shown from there
-            // rather than copied.
-            t.cles.ajoute(rangs_[n].starts_with(cles[n]) ? r.debut
-                                                         : rangs_.magasin()->copie(cles[n]),
-                          cles[n].size());
-            t.lignes.ajoute(r.debut, r.longueur);
-        }
-        rangs_.libere();
-        rangs_.magasin()->ajuste();
-    } // the order and the keys go before the table text comes
-    t.texte = texte_du_tableau(t.lignes, separateur_decimal);
+    c_->listes(t, false, separateur_decimal);
+    c_->ajuste();
+    c_.reset(); // the index and rows go before the table text comes
+    t.texte = Construction::texte_du_tableau(t.lignes, separateur_decimal);
     return t;
 }
 
-} // namespace
+std::size_t Constructeur::octets_lus() const {
+    return c_->octets_lus();
+}
+
+const Colonnes& Constructeur::colonnes() const {
+    return c_->colonnes();
+}
+
+std::uint64_t Constructeur::octets_ecrits() const {
+    return c_->octets_ecrits();
+}
+
+std::size_t Constructeur::octets_magasin() const {
+    return c_->octets_magasin();
+}
 
 Tableau construit_tableau(std::string_view cumul, const Colonnes& c, char separateur_decimal) {
-    Construction construction(cumul, c);
-    construction.lit(cumul);
-    return construction.termine(separateur_decimal);
+    Constructeur constructeur(c, cumul.size());
+    static_cast<void>(constructeur.lit(cumul)); // a new builder reads any text
+    return std::move(constructeur).termine(separateur_decimal);
 }
 
 } // namespace scan

@@ -6,6 +6,8 @@
 #include "liste.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,9 +33,57 @@ struct Tableau {
 // character is never cut); the rest of the line is not read.
 inline constexpr std::size_t longueur_max_ligne = 4096;
 
-// Reads the whole cumul again; linear in its size. A comma as
-// `separateur_decimal` writes every "." of the table text as "," (the lists
-// keep the points); any other separator leaves them.
+class Construction;
+
+// A build that keeps its state and can go on with the lines that a copy
+// appends to the cumul, instead of reading the whole cumul again. It keeps
+// its own copy of the keys and rows: the text it was given may change or go
+// once `lit` returns.
+class Constructeur {
+public:
+    // `prevu_octets`: the size of cumul foreseen, which sizes reservations.
+    explicit Constructeur(const Colonnes& c, std::size_t prevu_octets = 0);
+    ~Constructeur();
+    Constructeur(Constructeur&&) noexcept;
+    Constructeur& operator=(Constructeur&&) noexcept;
+
+    // Reads the lines of `suite`, the text that follows what was read before.
+    // It must begin at a line start: what was read before is empty or ends
+    // with CR LF, or `suite` is empty or begins with CR LF (the end of the
+    // last line read). Otherwise nothing is read and the result is false: the
+    // whole text must then be read by a new builder.
+    [[nodiscard]] bool lit(std::string_view suite);
+
+    // The table of all the text read so far, the same as `construit_tableau`
+    // gives for it; more lines can follow. The lists of a table given out
+    // stay as they are for as long as they are kept, whatever is read
+    // afterwards: the rows they show are never written over while any list
+    // shows them. Costs about the size of the table, never that of the text
+    // read. `tampon`: a text whose room the table text may take, such as the
+    // text of the table this one replaces: its pages are already the
+    // process's, and the two texts are not held at once.
+    Tableau tableau(char separateur_decimal, std::string tampon = {});
+
+    // The same table, spending the builder: its state goes before the table
+    // text is made, so that a one-off build holds less at its peak.
+    Tableau termine(char separateur_decimal) &&;
+
+    std::size_t octets_lus() const;
+    const Colonnes& colonnes() const;
+    // Bytes written to rows so far: the work lines have cost, which grows as
+    // the lines read, whatever the rows they fill.
+    std::uint64_t octets_ecrits() const;
+    // Bytes of the store that holds the rows, those that old tables may
+    // still show included.
+    std::size_t octets_magasin() const;
+
+private:
+    std::unique_ptr<Construction> c_;
+};
+
+// Reads the whole cumul; linear in its size. A comma as `separateur_decimal`
+// writes every "." of the table text as "," (the lists keep the points); any
+// other separator leaves them.
 Tableau construit_tableau(std::string_view cumul, const Colonnes& c, char separateur_decimal);
 
 } // namespace scan
