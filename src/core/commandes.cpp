@@ -21,6 +21,7 @@ void Noyau::efface_tout() {
     tableau_en_attente_ = false;
     cumul_connu_.reset();
     anc_pp_connu_.reset();
+    constructeur_.reset();
     vue_.set_texte(Boite::cumul, {});
     ecrire_fichier(fichier_cumul, "");
     if (fichier_existe(fichier_cumul)) vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));

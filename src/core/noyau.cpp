@@ -41,6 +41,7 @@ void Noyau::charge_fichiers() {
     if (const auto etat = etat_fichier(fichier_cumul)) {
         vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
         cumul_connu_ = etat;
+        constructeur_.reset();
     }
     if (fichier_existe(fichier_tableau))
         vue_.set_texte(Boite::tableau, lire_fichier(fichier_tableau));
@@ -56,12 +57,20 @@ void Noyau::traite_specificite() {
 void Noyau::applique_specif(int index) {
     specificite = index;
     if (index == specif_scan) scan::applique_scan(colonnes);
+    constructeur_.reset();
 }
 
 void Noyau::traite_scan() {
     if (fichier_tableau.empty()) return;
-    scan::Tableau t =
-        scan::construit_tableau(vue_.texte(Boite::cumul), colonnes, bureau_->separateur_decimal());
+    const std::string& cumul = vue_.texte(Boite::cumul);
+    const bool suite =
+        constructeur_ && !vue_.edite(Boite::cumul) && constructeur_->octets_lus() <= cumul.size() &&
+        constructeur_->lit(std::string_view(cumul).substr(constructeur_->octets_lus()));
+    if (!suite) {
+        constructeur_.emplace(colonnes, cumul.size());
+        static_cast<void>(constructeur_->lit(cumul)); // from nothing, any text is read
+    }
+    scan::Tableau t = constructeur_->tableau(bureau_->separateur_decimal());
     nb_dates = t.nb_dates;
     vue_.remplit_listes(std::move(t.cles), std::move(t.lignes));
     vue_.set_texte(Boite::tableau, std::move(t.texte));

@@ -7,6 +7,7 @@
 #include "colonnes.h"
 #include "erreur.h"
 #include "fichiers.h"
+#include "tableau.h"
 #include "vue.h"
 
 #include <optional>
@@ -126,6 +127,9 @@ private:
     bool tableau_en_attente_ = false;
     // The files as the boxes last matched them: unchanged, they are not read.
     std::optional<EtatFichier> cumul_connu_, anc_pp_connu_;
+    // The table builder goes on from the cumul's end while the cumul box only
+    // grows; any other change of the box makes it start again from nothing.
+    std::optional<scan::Constructeur> constructeur_;
 };
 
 } // namespace core

@@ -86,9 +86,13 @@ void Noyau::accumule(const std::string& courant) {
     // file lacks, or already holds exactly the file's text.
     if (!cumul_en_attente_) {
         const auto etat = etat_fichier(fichier_cumul);
-        if (etat && (etat != cumul_connu_ || vue_.edite(Boite::cumul)))
+        if (etat && (etat != cumul_connu_ || vue_.edite(Boite::cumul))) {
             vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+            constructeur_.reset();
+        }
     }
+    // Text typed into the box goes out with it: the table starts again.
+    if (vue_.edite(Boite::cumul)) constructeur_.reset();
     std::string fin;
     if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul))) fin = texte::crlf;
     fin += courant;
