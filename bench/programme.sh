@@ -124,6 +124,8 @@ for mo in "${TAILLES[@]}"; do
         t1=$(maintenant)
         cats+=("$(ms "$t0" "$t1")")
 
+        memoires+=("$(pic_memoire "$p")")
+
         if [ "$mo" -gt 0 ] && [ "$r" = 1 ]; then
             # A text as large as the cumul, copied: both files written.
             sed 's/^2021/2022/' "$TMP/cumul$mo.txt" >"$TMP/gros.txt"
@@ -135,8 +137,8 @@ for mo in "${TAILLES[@]}"; do
             until "$PROPRIETAIRE" ping "$id" 200 >/dev/null; do :; done
             t1=$(maintenant)
             grosses+=("$(ms "$t0" "$t1")")
+            memoire_grosse=$(pic_memoire "$p")
         fi
-        memoires+=("$(pic_memoire "$p")")
 
         if [ "$r" = 1 ]; then
             # Idle with a 10 MB text taken and left on the clipboard.
@@ -154,7 +156,9 @@ for mo in "${TAILLES[@]}"; do
     echo "== cumul de $((taille / 1000000)) Mo ($taille octets), $REPETITIONS fois"
     echo "  démarrage jusqu'à une fenêtre qui répond: $(resume "${departs[@]}") ms; fenêtre Qt vide: $(resume "${vides[@]}") ms"
     echo "  une copie (bloc de 50 lignes, SCAN) jusqu'au fichier et à la fenêtre: $(resume "${copies[@]}") ms; dd conv=fsync du cumul: $(resume "${dds[@]}") ms; cat: $(resume "${cats[@]}") ms"
-    [ ${#grosses[@]} -gt 0 ] && echo "  un texte de la taille du cumul copié, jusqu'aux deux fichiers: ${grosses[0]} ms"
-    echo "  pic de mémoire résidente: $(resume "${memoires[@]}") Mo"
+    echo "  pic de mémoire résidente, démarrage et une copie: $(resume "${memoires[@]}") Mo"
+    if [ ${#grosses[@]} -gt 0 ]; then
+        echo "  un texte de la taille du cumul copié, jusqu'aux deux fichiers: ${grosses[0]} ms (pic de mémoire ensuite: $memoire_grosse Mo)"
+    fi
     echo "  repos, texte de 10 Mo pris laissé au presse-papier: $repos ms de CPU par seconde"
 done

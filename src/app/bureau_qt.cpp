@@ -75,26 +75,26 @@ bool BureauQt::avant_top() {
 }
 
 std::optional<std::string> BureauQt::lit_presse_papier() {
-    if (!lectures_.empty()) {
-        Lecture l = std::move(lectures_.front());
-        lectures_.pop_front();
-        secret_ = l.secret;
-        if (secret_) {
-            dernier_.reset();
-            return std::nullopt; // never taken, not even as an empty text
-        }
-        // Our own text comes back as we put it, whatever its bytes.
-        if (route_->possede() || (relu_ && texte::normalise_sauts(l.texte) == *relu_))
-            l.texte = mis_;
-        dernier_ = std::move(l.texte);
-        return dernier_;
-    }
-    if (secret_ || en_lecture_ || change_ || !dernier_) return std::nullopt;
-    return dernier_;
+    // Only texts read since the last call: an unchanged clipboard is known
+    // to the watcher already (presse_papier_inchange).
+    if (lectures_.empty()) return std::nullopt;
+    Lecture l = std::move(lectures_.front());
+    lectures_.pop_front();
+    secret_ = l.secret;
+    connu_ = !secret_;
+    if (secret_) return std::nullopt; // never taken, not even as an empty text
+    // Our own text comes back as we put it, whatever its bytes.
+    if (route_->possede() || (relu_ && texte::normalise_sauts(l.texte) == *relu_)) l.texte = mis_;
+    return std::move(l.texte);
 }
 
 bool BureauQt::presse_papier_inchange() {
-    return lectures_.empty() && !en_lecture_ && !change_ && (dernier_ || secret_);
+    return lectures_.empty() && !en_lecture_ && !change_ && (connu_ || secret_);
+}
+
+void BureauQt::relire() {
+    change_ = true;
+    connu_ = false;
 }
 
 void BureauQt::met_presse_papier(const std::string& texte) {

@@ -28,6 +28,8 @@ public:
     // when a read was asked for, whose answer brings the tick.
     bool avant_top();
     std::size_t lectures_en_attente() const { return lectures_.size(); }
+    // The clipboard is read again at the next tick, changed or not.
+    void relire();
 
     std::optional<std::string> lit_presse_papier() override;
     bool presse_papier_inchange() override;
@@ -57,9 +59,9 @@ private:
     bool change_ = true;      // a change not read yet (nothing is known at start)
     bool en_lecture_ = false; // a read is on its way
     bool dans_avant_top_ = false;
-    std::deque<Lecture> lectures_;       // texts read, not yet given to the watcher
-    std::optional<std::string> dernier_; // the last text given
-    bool secret_ = false;                // the clipboard holds a secret
+    std::deque<Lecture> lectures_; // texts read, not yet given to the watcher
+    bool connu_ = false;           // the last text read was given to the watcher
+    bool secret_ = false;          // the clipboard holds a secret
     // What the program put on the clipboard, and how it reads back: a text
     // that is not valid in the system's encoding comes back changed, and
     // must still count as the same text.

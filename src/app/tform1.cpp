@@ -137,6 +137,8 @@ void TForm1::affiche_chemins() {
 }
 
 void TForm1::Timer1Timer() {
+    // Text typed into the clipboard box is replaced by the clipboard's own.
+    if (bureau_qt_ && memo_pp->modifie()) bureau_qt_->relire();
     if (bureau_qt_ && !bureau_qt_->avant_top()) return; // the read brings the tick
     top_lu();
 }

@@ -17,6 +17,7 @@ void Noyau::efface_tout() {
     if (!bureau_->confirmation(question)) return;
     // Texts still owed to the files are cleared with everything else.
     cumul_en_attente_ = false;
+    anc_pp_du_ = false;
     anc_pp_en_attente_.reset();
     tableau_en_attente_ = false;
     cumul_connu_.reset();
@@ -55,6 +56,7 @@ void Noyau::termine_copie_cumul() {
     // Until the file holds it, the watcher compares the clipboard with it in
     // memory: a failed write must not make the cumul taken into itself.
     anc_pp_en_attente_ = vue_.texte(Boite::cumul);
+    anc_pp_du_ = true;
     ecrit_en_attente();
     anc_pp_connu_.reset(); // the box keeps its text: the file is read next
     vue_.affiche_compteurs();

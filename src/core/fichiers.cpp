@@ -53,9 +53,22 @@ std::optional<EtatFichier> etat_fichier(const std::string& chemin) {
 std::string lire_fichier(const std::string& chemin) {
     QFile f(nom_qt(chemin));
     if (chemin.empty() || !f.open(QIODevice::ReadOnly)) throw Erreur(message_ouvrir(chemin));
-    const QByteArray octets = f.readAll();
+    // Straight into the text's own bytes: a cumul of a month is read without
+    // a second copy, and its line breaks, normally all CR LF, are only checked.
+    std::string t(static_cast<std::size_t>(std::max<qint64>(0, f.size())), '\0');
+    qint64 lu = 0;
+    while (lu < static_cast<qint64>(t.size())) {
+        const qint64 n = f.read(t.data() + lu, static_cast<qint64>(t.size()) - lu);
+        if (n < 0) throw Erreur(message_ouvrir(chemin));
+        if (n == 0) break;
+        lu += n;
+    }
+    t.resize(static_cast<std::size_t>(lu));
+    // A file that grows while it is read, or that tells no size, is read on.
+    const QByteArray reste = f.readAll();
     if (f.error() != QFileDevice::NoError) throw Erreur(message_ouvrir(chemin));
-    return texte::normalise_sauts(std::string_view(octets.constData(), octets.size()));
+    t.append(reste.constData(), static_cast<std::size_t>(reste.size()));
+    return texte::normalise_sauts(std::move(t));
 }
 
 std::string lire_fin(const std::string& chemin, std::size_t n) {

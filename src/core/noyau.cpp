@@ -15,6 +15,7 @@ void Noyau::derive_chemins_cumul(const std::string& nom_cumul) {
     fichier_anc_pp = chemin_anc_pp(fichier_cumul);
     // Texts waiting for the old snapshot file are the new one's concern no
     // more; texts waiting for a cumul file go to the new one.
+    anc_pp_du_ = false;
     anc_pp_en_attente_.reset();
     cumul_connu_.reset();
     anc_pp_connu_.reset();

@@ -95,9 +95,9 @@ private:
     // Writes what the files still lack: the cumul first, then the snapshot,
     // so that a text is never marked as taken before it is kept.
     void ecrit_en_attente();
-    // The snapshot as the watcher compares it: the text still waiting for its
-    // file, else the file's (read again only when it changed).
-    std::string instantane();
+    // Puts in the snapshot box the snapshot as the watcher compares it: the
+    // text still owed to its file, else the file's (read only when changed).
+    void charge_instantane();
     // A kill between the cumul's write and the snapshot's leaves the cumul
     // file newer than the snapshot file and ending with the text taken.
     bool tick_interrompu(const std::string& courant);
@@ -123,6 +123,9 @@ private:
     // go out with the next write that succeeds, and until then the files are
     // not read back over them.
     bool cumul_en_attente_ = false;
+    // A snapshot write owed; its text is in the snapshot box, or kept here
+    // once the box may change.
+    bool anc_pp_du_ = false;
     std::optional<std::string> anc_pp_en_attente_;
     bool tableau_en_attente_ = false;
     // The files as the boxes last matched them: unchanged, they are not read.

@@ -1,9 +1,8 @@
 // The clipboard watcher: a clipboard text that differs from the last text
 // taken is appended to the cumul, and both are kept in their files.
-#include "noyau.h"
-
 #include "chemins.h"
 #include "fichiers.h"
+#include "noyau.h"
 #include "texte.h"
 
 namespace core {
@@ -14,34 +13,42 @@ void Noyau::tick() {
     if (boite_erreur_veilleur_ || fichier_cumul.empty()) return;
     erreur_tick_.reset();
     try {
+        // The clipboard box already holds the clipboard's text when the
+        // desktop knows it has not changed.
+        const bool inchange = bureau_->presse_papier_inchange() && !vue_.edite(Boite::pp);
         // Nothing changed on the clipboard, in the snapshot file or in the
         // boxes: nothing to read, only the writes still owed to retry.
-        const bool rien_de_neuf = bureau_->presse_papier_inchange() && !anc_pp_en_attente_ &&
-                                  !vue_.edite(Boite::pp) && !vue_.edite(Boite::anc_pp) &&
+        const bool rien_de_neuf = inchange && !anc_pp_du_ && !vue_.edite(Boite::anc_pp) &&
                                   anc_pp_connu_ && etat_fichier(fichier_anc_pp) == anc_pp_connu_;
-        if (rien_de_neuf) {
-            tente([this] { ecrit_en_attente(); });
-        } else if (auto lu = bureau_->lit_presse_papier()) {
+        bool lisible = !rien_de_neuf;
+        if (lisible && !inchange) {
             // Read with the same line-break rule as a file, so that a text
-            // equals its own copy read back from the snapshot file.
-            std::string courant = texte::normalise_sauts(*lu);
-            vue_.set_texte(Boite::pp, courant);
-            std::string anc_pp = instantane();
-            const bool change = courant != anc_pp;
-            vue_.set_texte(Boite::anc_pp, std::move(anc_pp));
-            if (!change) {
+            // equals its own copy read back from the snapshot file. A
+            // clipboard that cannot be read now is not an empty text.
+            auto lu = bureau_->lit_presse_papier();
+            if (lu)
+                vue_.set_texte(Boite::pp, texte::normalise_sauts(std::move(*lu)));
+            else
+                lisible = false;
+        }
+        if (lisible) {
+            const std::string& courant = vue_.texte(Boite::pp);
+            charge_instantane();
+            if (courant == vue_.texte(Boite::anc_pp)) {
                 tente([this] { ecrit_en_attente(); });
             } else if (tick_interrompu(courant)) {
-                anc_pp_en_attente_ = courant;
                 vue_.set_texte(Boite::anc_pp, courant);
+                anc_pp_du_ = true;
                 tente([this] { ecrit_en_attente(); });
             } else {
                 accumule(courant);
             }
         } else {
-            // A clipboard that cannot be read now is not an empty text.
             tente([this] { ecrit_en_attente(); });
         }
+        // A snapshot still owed is kept apart from its box, which the user
+        // may type into.
+        if (anc_pp_du_ && !anc_pp_en_attente_) anc_pp_en_attente_ = vue_.texte(Boite::anc_pp);
         if (erreur_tick_) throw Erreur(*erreur_tick_);
         erreur_veilleur_.clear();
     } catch (const Erreur& e) {
@@ -54,21 +61,24 @@ void Noyau::tick() {
     }
 }
 
-std::string Noyau::instantane() {
-    if (anc_pp_en_attente_) return *anc_pp_en_attente_;
+void Noyau::charge_instantane() {
+    if (anc_pp_du_) {
+        if (anc_pp_en_attente_ && vue_.texte(Boite::anc_pp) != *anc_pp_en_attente_)
+            vue_.set_texte(Boite::anc_pp, *anc_pp_en_attente_);
+        return;
+    }
     const auto etat = etat_fichier(fichier_anc_pp);
     if (!etat) {
         anc_pp_connu_.reset();
         // A snapshot file deleted by hand makes the text taken again; a
         // working folder gone whole (a network share that dropped, a folder
         // being moved) does not: the last text taken stands until it is back.
-        if (!dossier_existe(dossier_de(fichier_anc_pp))) return vue_.texte(Boite::anc_pp);
-        return {};
+        if (dossier_existe(dossier_de(fichier_anc_pp))) vue_.set_texte(Boite::anc_pp, {});
+        return;
     }
-    if (etat == anc_pp_connu_ && !vue_.edite(Boite::anc_pp)) return vue_.texte(Boite::anc_pp);
-    std::string t = lire_fichier(fichier_anc_pp);
+    if (etat == anc_pp_connu_ && !vue_.edite(Boite::anc_pp)) return;
+    vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
     anc_pp_connu_ = etat;
-    return t;
 }
 
 bool Noyau::tick_interrompu(const std::string& courant) {
@@ -93,12 +103,12 @@ void Noyau::accumule(const std::string& courant) {
     }
     // Text typed into the box goes out with it: the table starts again.
     if (vue_.edite(Boite::cumul)) constructeur_.reset();
-    std::string fin;
-    if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul))) fin = texte::crlf;
-    fin += courant;
-    vue_.ajoute_texte(Boite::cumul, fin);
+    if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))
+        vue_.ajoute_texte(Boite::cumul, texte::crlf);
+    vue_.ajoute_texte(Boite::cumul, courant);
     cumul_en_attente_ = true;
-    anc_pp_en_attente_ = courant;
+    anc_pp_du_ = true;
+    anc_pp_en_attente_.reset();
     // Taken now, whatever the files do: a failed write is retried at each
     // tick, and its box comes once, at the end of the tick.
     tente([this] { ecrit_en_attente(); });
@@ -116,9 +126,11 @@ void Noyau::ecrit_en_attente() {
         cumul_en_attente_ = false;
         cumul_connu_ = etat_fichier(fichier_cumul);
     }
-    if (anc_pp_en_attente_) {
+    if (anc_pp_du_) {
         anc_pp_connu_.reset();
-        ecrire_fichier(fichier_anc_pp, *anc_pp_en_attente_);
+        ecrire_fichier(fichier_anc_pp,
+                       anc_pp_en_attente_ ? *anc_pp_en_attente_ : vue_.texte(Boite::anc_pp));
+        anc_pp_du_ = false;
         anc_pp_en_attente_.reset();
         anc_pp_connu_ = etat_fichier(fichier_anc_pp);
     }

@@ -8,6 +8,19 @@ bool suite_utf8(char c) {
 }
 } // namespace
 
+bool sauts_normaux(std::string_view t) {
+    for (std::size_t i = t.find_first_of("\r\n"); i != std::string_view::npos;
+         i = t.find_first_of("\r\n", i + 2)) {
+        if (t[i] == '\n' || i + 1 == t.size() || t[i + 1] != '\n') return false;
+    }
+    return true;
+}
+
+std::string normalise_sauts(std::string&& t) {
+    if (sauts_normaux(t)) return std::move(t);
+    return normalise_sauts(std::string_view(t));
+}
+
 std::string normalise_sauts(std::string_view t) {
     std::string r;
     r.reserve(t.size() + t.size() / 64);

@@ -20,6 +20,11 @@ inline constexpr bool utf8 = true;
 
 // Every lone CR and every lone LF becomes CR LF; CR LF pairs stay.
 std::string normalise_sauts(std::string_view t);
+// The same on a text given away: one that has only CR LF pairs comes back
+// as it is, without a copy.
+std::string normalise_sauts(std::string&& t);
+// True when every CR and every LF of t is in a CR LF pair.
+bool sauts_normaux(std::string_view t);
 
 // Number of lines: pieces between CR LF; an empty text has none, and the empty
 // piece after a final CR LF is not a line.

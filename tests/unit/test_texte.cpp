@@ -75,3 +75,18 @@ TEST(Texte, AjouteLigne) {
         EXPECT_EQ(c.texte, c.attendu);
     }
 }
+
+TEST(Texte, SautsNormauxRendusSansCopie) {
+    const std::pair<std::string, bool> cas[] = {
+        {"", true},       {"a\r\nb\r\n", true}, {"a\nb", false},    {"a\rb", false},
+        {"a\r", false},   {"\n", false},        {"\r\n\r\n", true}, {"x\r\r\n", false},
+        {"\r\n\n", false}};
+    for (const auto& [t, normal] : cas) {
+        EXPECT_EQ(texte::sauts_normaux(t), normal) << t;
+        std::string copie = t;
+        const char* avant = copie.data();
+        const std::string r = texte::normalise_sauts(std::move(copie));
+        EXPECT_EQ(r, texte::normalise_sauts(std::string_view(t))) << t;
+        if (normal && t.size() > 15) EXPECT_EQ(r.data(), avant);
+    }
+}
