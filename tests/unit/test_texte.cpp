@@ -87,6 +87,8 @@ TEST(Texte, SautsNormauxRendusSansCopie) {
         const char* avant = copie.data();
         const std::string r = texte::normalise_sauts(std::move(copie));
         EXPECT_EQ(r, texte::normalise_sauts(std::string_view(t))) << t;
-        if (normal && t.size() > 15) EXPECT_EQ(r.data(), avant);
+        if (normal && t.size() > 15) {
+            EXPECT_EQ(r.data(), avant);
+        }
     }
 }
