@@ -55,7 +55,12 @@ std::string lire_fichier(const std::string& chemin) {
     if (chemin.empty() || !f.open(QIODevice::ReadOnly)) throw Erreur(message_ouvrir(chemin));
     // Straight into the text's own bytes: a cumul of a month is read without
     // a second copy, and its line breaks, normally all CR LF, are only checked.
-    std::string t(static_cast<std::size_t>(std::max<qint64>(0, f.size())), '\0');
+    const auto taille = static_cast<std::size_t>(std::max<qint64>(0, f.size()));
+    std::string t;
+    // Room to grow: the cumul gets the next copies appended without being
+    // moved, and room never written costs no memory.
+    t.reserve(taille + taille / 4 + 65536);
+    t.resize(taille);
     qint64 lu = 0;
     while (lu < static_cast<qint64>(t.size())) {
         const qint64 n = f.read(t.data() + lu, static_cast<qint64>(t.size()) - lu);
