@@ -8,6 +8,24 @@
 
 namespace {
 
+// A password manager marks what it copies so that clipboard tools leave it
+// alone: KeePassXC and KDE programs with a MIME type, Windows programs with
+// registered clipboard formats.
+bool secret(const QMimeData& d) {
+    const QString kde = QStringLiteral("x-kde-passwordManagerHint");
+    if (d.hasFormat(kde) && d.data(kde) == "secret") return true;
+#ifdef Q_OS_WIN
+    for (const QString& f : d.formats()) {
+        if (f.contains(QStringLiteral("ExcludeClipboardContentFromMonitorProcessing"))) return true;
+        if (f.contains(QStringLiteral("CanIncludeInClipboardHistory"))) {
+            const QByteArray v = d.data(f);
+            if (v.size() >= 4 && v.count('\0') == v.size()) return true; // a DWORD of 0
+        }
+    }
+#endif
+    return false;
+}
+
 class PressePapierQt : public PressePapier {
 public:
     explicit PressePapierQt(QObject* parent) : PressePapier(parent) {
@@ -26,9 +44,7 @@ public:
             return;
         }
         Lecture l;
-        // KeePassXC and KDE programs mark a password so.
-        const QString marque = QStringLiteral("x-kde-passwordManagerHint");
-        if (d->hasFormat(marque) && d->data(marque) == "secret") {
+        if (secret(*d)) {
             l.secret = true;
         } else if (d->hasText()) {
             const QByteArray b = d->text().toLocal8Bit();

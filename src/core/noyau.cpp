@@ -44,7 +44,9 @@ void Noyau::charge_fichiers() {
         cumul_connu_ = etat;
         constructeur_.reset();
     }
-    if (fichier_existe(fichier_tableau))
+    // In SCAN the table is built from the cumul right after: its file would
+    // be read only to be replaced.
+    if (specificite != specif_scan && fichier_existe(fichier_tableau))
         vue_.set_texte(Boite::tableau, lire_fichier(fichier_tableau));
 }
 

@@ -158,4 +158,41 @@ TEST(DossierVerrouille, FichiersInscriptiblesSansCreationPossible) {
     EXPECT_EQ(statut, 0);
 }
 
+TEST(DossierVerrouille, DossierEnLectureSeuleGardeLesTextesPourPlusTard) {
+    DossierTemp racine;
+    const std::string d = racine.fichier("lecture_seule");
+    QDir().mkpath(QString::fromStdString(d));
+    ::chmod(racine.chemin().c_str(), 0755);
+    if (geteuid() == 0 && ::chown(d.c_str(), 65534, 65534) != 0) FAIL() << "chown";
+
+    const int statut = en_utilisateur([&] {
+        BureauScript b;
+        VueMemoire v;
+        core::Noyau n{b, v};
+        n.dossier_choisi = d;
+        n.derive_chemins_cumul("pp_cumul.txt");
+        n.derive_chemin_tableau("pp_tableau.txt");
+        n.applique_specif(core::specif_aucune);
+        b.presse_papier = "A";
+        n.tick();
+        for (const char* f : {"/pp_cumul.txt", "/pp_cumul_tmp.txt"})
+            ::chmod((d + f).c_str(), 0444);
+        ::chmod(d.c_str(), 0555);
+        for (const char* t : {"B", "B", "C"}) {
+            b.presse_papier = t;
+            n.tick();
+        }
+        if (b.erreurs.size() != 1) return 1;
+        if (core::lire_fichier(d + "/pp_cumul.txt") != "A") return 2;
+        ::chmod(d.c_str(), 0755);
+        for (const char* f : {"/pp_cumul.txt", "/pp_cumul_tmp.txt"})
+            ::chmod((d + f).c_str(), 0644);
+        n.tick();
+        if (core::lire_fichier(d + "/pp_cumul.txt") != "A\r\nB\r\nC") return 3;
+        if (core::lire_fichier(d + "/pp_cumul_tmp.txt") != "C") return 4;
+        return n.nb_cumuls == 3 ? 0 : 5;
+    });
+    EXPECT_EQ(statut, 0);
+}
+
 } // namespace
