@@ -134,9 +134,11 @@ for mo in "${TAILLES[@]}"; do
             until [ "$(stat -c %s "$W/pp_cumul_tmp.txt")" = "$(stat -c %s "$TMP/gros.txt")" ]; do
                 sleep 0.01
             done
-            until "$PROPRIETAIRE" ping "$id" 200 >/dev/null; do :; done
             t1=$(maintenant)
+            until "$PROPRIETAIRE" ping "$id" 200 >/dev/null; do :; done
+            t2=$(maintenant)
             grosses+=("$(ms "$t0" "$t1")")
+            reponse_grosse=$(ms "$t0" "$t2")
             memoire_grosse=$(pic_memoire "$p")
         fi
 
@@ -158,7 +160,7 @@ for mo in "${TAILLES[@]}"; do
     echo "  une copie (bloc de 50 lignes, SCAN) jusqu'au fichier et à la fenêtre: $(resume "${copies[@]}") ms; dd conv=fsync du cumul: $(resume "${dds[@]}") ms; cat: $(resume "${cats[@]}") ms"
     echo "  pic de mémoire résidente, démarrage et une copie: $(resume "${memoires[@]}") Mo"
     if [ ${#grosses[@]} -gt 0 ]; then
-        echo "  un texte de la taille du cumul copié, jusqu'aux deux fichiers: ${grosses[0]} ms (pic de mémoire ensuite: $memoire_grosse Mo)"
+        echo "  un texte de la taille du cumul copié: deux fichiers écrits en ${grosses[0]} ms, fenêtre qui répond en $reponse_grosse ms (pic de mémoire ensuite: $memoire_grosse Mo)"
     fi
     echo "  repos, texte de 10 Mo pris laissé au presse-papier: $repos ms de CPU par seconde"
 done

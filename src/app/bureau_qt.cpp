@@ -35,7 +35,10 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
         change_ = true;
         if (!repos_.isActive()) repos_.start();
     });
-    connect(route_.get(), &PressePapier::lu, this, &BureauQt::recoit);
+    // The text read is taken over, not copied: a direct connection hands the
+    // slot the signal's own argument, which no other slot reads.
+    connect(route_.get(), &PressePapier::lu, this,
+            [this](const Lecture& l) { recoit(std::move(const_cast<Lecture&>(l))); });
     connect(route_.get(), &PressePapier::illisible, this, [this] {
         en_lecture_ = false;
         // A change notified meanwhile is read in its turn.

@@ -1,6 +1,7 @@
 #include "fichiers.h"
 
 #include "erreur.h"
+#include "grandes_pages.h"
 #include "texte.h"
 
 #include <QDateTime>
@@ -59,7 +60,7 @@ std::string lire_fichier(const std::string& chemin) {
     std::string t;
     // Room to grow: the cumul gets the next copies appended without being
     // moved, and room never written costs no memory.
-    t.reserve(taille + taille / 4 + 65536);
+    scan::reserve_grand(t, taille + taille / 4 + 65536);
     t.resize(taille);
     qint64 lu = 0;
     while (lu < static_cast<qint64>(t.size())) {

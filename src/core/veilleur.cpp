@@ -2,10 +2,21 @@
 // taken is appended to the cumul, and both are kept in their files.
 #include "chemins.h"
 #include "fichiers.h"
+#include "grandes_pages.h"
 #include "noyau.h"
 #include "texte.h"
 
 namespace core {
+
+namespace {
+// A copy of a text that may be large, in huge pages where offered.
+std::string copie(const std::string& t) {
+    std::string c;
+    scan::reserve_grand(c, t.size());
+    c.assign(t);
+    return c;
+}
+} // namespace
 
 void Noyau::tick() {
     // A modal box opened from the tick itself lets further ticks through on
@@ -37,7 +48,7 @@ void Noyau::tick() {
             if (courant == vue_.texte(Boite::anc_pp)) {
                 tente([this] { ecrit_en_attente(); });
             } else if (tick_interrompu(courant)) {
-                vue_.set_texte(Boite::anc_pp, courant);
+                vue_.set_texte(Boite::anc_pp, copie(courant));
                 anc_pp_du_ = true;
                 tente([this] { ecrit_en_attente(); });
             } else {
@@ -91,7 +102,7 @@ bool Noyau::tick_interrompu(const std::string& courant) {
 }
 
 void Noyau::accumule(const std::string& courant) {
-    vue_.set_texte(Boite::anc_pp, courant);
+    vue_.set_texte(Boite::anc_pp, copie(courant));
     // The cumul file replaces the box's text, unless the box holds texts the
     // file lacks, or already holds exactly the file's text.
     if (!cumul_en_attente_) {
