@@ -10,8 +10,7 @@
 #   idle:   CPU per second with a 10 MB text already taken left on the clipboard.
 # Each measure is repeated; min and median are given. Usage:
 #   programme.sh GLANETTE FENETRE_VIDE PROPRIETAIRE [tailles en Mo...]
-set -euo pipefail
-GLANETTE=$(readlink -f "$1")
+source "$(dirname "$(readlink -f "$0")")/../tests/e2e/commun.sh"
 VIDE=$(readlink -f "$2")
 PROPRIETAIRE=$(readlink -f "$3")
 shift 3
@@ -19,23 +18,7 @@ TAILLES=("$@")
 [ ${#TAILLES[@]} -gt 0 ] || TAILLES=(0 10 100)
 ICI=$(dirname "$(readlink -f "$0")")
 REPETITIONS=${REPETITIONS:-3}
-
-TMP=$(mktemp -d /var/tmp/glanette-bench.XXXXXX)
-export XDG_RUNTIME_DIR="$TMP/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-PIDS=()
-fin() {
-    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$TMP"
-}
-trap fin EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" 2>/dev/null &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$TMP/display")"
+demarre_xvfb
 
 maintenant() { date +%s%N; }
 ms() { echo $((($2 - $1) / 1000000)); }

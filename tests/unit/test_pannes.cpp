@@ -106,6 +106,23 @@ TEST_F(DisquePlein, LesTextesPrisPendantLaPanneSontEcritsEnOrdreEnsuite) {
     EXPECT_EQ(n.nb_cumuls, 4);
 }
 
+// The watcher on a folder, with a scripted desktop, in "aucune".
+struct NoyauDans {
+    BureauScript b;
+    VueMemoire v;
+    core::Noyau n{b, v};
+    explicit NoyauDans(const std::string& dossier) {
+        n.dossier_choisi = dossier;
+        n.derive_chemins_cumul("pp_cumul.txt");
+        n.derive_chemin_tableau("pp_tableau.txt");
+        n.applique_specif(core::specif_aucune);
+    }
+    void copie(const char* t) {
+        b.presse_papier = t;
+        n.tick();
+    }
+};
+
 // Runs `f` as an ordinary user (root ignores permission bits): in a child
 // that drops root when the test runs as root. Gives the child's exit status.
 template <class F> int en_utilisateur(F&& f) {
@@ -134,17 +151,11 @@ TEST(DossierVerrouille, FichiersInscriptiblesSansCreationPossible) {
 
     // The child reports through its exit status what went wrong, if anything.
     const int statut = en_utilisateur([&] {
-        BureauScript b;
-        VueMemoire v;
-        core::Noyau n{b, v};
-        n.dossier_choisi = d;
-        n.derive_chemins_cumul("pp_cumul.txt");
-        n.derive_chemin_tableau("pp_tableau.txt");
-        n.applique_specif(core::specif_aucune);
-        for (const char* t : {"A", "B"}) {
-            b.presse_papier = t;
-            n.tick();
-        }
+        NoyauDans k(d);
+        BureauScript& b = k.b;
+        core::Noyau& n = k.n;
+        k.copie("A");
+        k.copie("B");
         if (!b.erreurs.empty()) return 1;
         if (core::lire_fichier(d + "/pp_cumul.txt") != "A\r\nB") return 2;
         if (core::lire_fichier(d + "/pp_cumul_tmp.txt") != "B") return 3;
@@ -166,22 +177,15 @@ TEST(DossierVerrouille, DossierEnLectureSeuleGardeLesTextesPourPlusTard) {
     if (geteuid() == 0 && ::chown(d.c_str(), 65534, 65534) != 0) FAIL() << "chown";
 
     const int statut = en_utilisateur([&] {
-        BureauScript b;
-        VueMemoire v;
-        core::Noyau n{b, v};
-        n.dossier_choisi = d;
-        n.derive_chemins_cumul("pp_cumul.txt");
-        n.derive_chemin_tableau("pp_tableau.txt");
-        n.applique_specif(core::specif_aucune);
-        b.presse_papier = "A";
-        n.tick();
+        NoyauDans k(d);
+        BureauScript& b = k.b;
+        core::Noyau& n = k.n;
+        k.copie("A");
         for (const char* f : {"/pp_cumul.txt", "/pp_cumul_tmp.txt"})
             ::chmod((d + f).c_str(), 0444);
         ::chmod(d.c_str(), 0555);
-        for (const char* t : {"B", "B", "C"}) {
-            b.presse_papier = t;
-            n.tick();
-        }
+        for (const char* t : {"B", "B", "C"})
+            k.copie(t);
         if (b.erreurs.size() != 1) return 1;
         if (core::lire_fichier(d + "/pp_cumul.txt") != "A") return 2;
         ::chmod(d.c_str(), 0755);
