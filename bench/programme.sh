@@ -58,6 +58,7 @@ bloc() {
     for m in $(seq 10 59); do printf '2030-01-01 10:%02d:00\t1.%d\t2.%d\t3.%d\n' "$m" "$m" "$m" "$m"; done
 }
 
+for r in $(seq "$REPETITIONS"); do bloc | sed "s/^2030/20$((30 + r))/" >"$TMP/bloc$r.txt"; done
 bash "$ICI/genere_cumul.sh" 10000000 "$TMP/dix.txt"
 sed -i 's/^2021/2023/' "$TMP/dix.txt"
 
@@ -71,7 +72,7 @@ for mo in "${TAILLES[@]}"; do
         : >"$TMP/cumul$mo.txt"
     fi
     taille=$(stat -c %s "$TMP/cumul$mo.txt")
-    departs=() vides=() copies=() dds=() cats=() memoires=() grosses=()
+    departs=() fichiers=() vides=() copies=() dds=() cats=() memoires=() grosses=()
     for r in $(seq "$REPETITIONS"); do
         rm -f "$W"/pp_*
         cp "$TMP/cumul$mo.txt" "$W/pp_cumul.txt"
@@ -92,8 +93,10 @@ for mo in "${TAILLES[@]}"; do
         # One copy of a probe block: to the cumul file and an answering window.
         avant=$(stat -c %Y.%s "$W/pp_cumul.txt")
         t0=$(maintenant)
-        bloc | xclip -selection clipboard -i
+        xclip -selection clipboard -i <"$TMP/bloc$r.txt"
         while [ "$(stat -c %Y.%s "$W/pp_cumul.txt")" = "$avant" ]; do sleep 0.002; done
+        t_fichier=$(maintenant)
+        fichiers+=("$(ms "$t0" "$t_fichier")")
         until "$PROPRIETAIRE" ping "$id" 200 >/dev/null; do :; done
         t1=$(maintenant)
         copies+=("$(ms "$t0" "$t1")")
@@ -140,7 +143,8 @@ for mo in "${TAILLES[@]}"; do
     done
     echo "== cumul de $((taille / 1000000)) Mo ($taille octets), $REPETITIONS fois"
     echo "  démarrage jusqu'à une fenêtre qui répond: $(resume "${departs[@]}") ms; fenêtre Qt vide: $(resume "${vides[@]}") ms"
-    echo "  une copie (bloc de 50 lignes, SCAN) jusqu'au fichier et à la fenêtre: $(resume "${copies[@]}") ms; dd conv=fsync du cumul: $(resume "${dds[@]}") ms; cat: $(resume "${cats[@]}") ms"
+    echo "  une copie (bloc de 50 lignes, SCAN), de xclip au fichier du cumul: $(resume "${fichiers[@]}") ms"
+    echo "  la même jusqu'au fichier et à la fenêtre qui répond: $(resume "${copies[@]}") ms; dd conv=fsync du cumul: $(resume "${dds[@]}") ms; cat: $(resume "${cats[@]}") ms"
     echo "  pic de mémoire résidente, démarrage et une copie: $(resume "${memoires[@]}") Mo"
     if [ ${#grosses[@]} -gt 0 ]; then
         echo "  un texte de la taille du cumul copié: deux fichiers écrits en ${grosses[0]} ms, fenêtre qui répond en $reponse_grosse ms (pic de mémoire ensuite: $memoire_grosse Mo)"
