@@ -1,5 +1,7 @@
 #include "texte.h"
 
+#include <cstring>
+
 namespace texte {
 
 namespace {
@@ -9,11 +11,27 @@ bool suite_utf8(char c) {
 } // namespace
 
 bool sauts_normaux(std::string_view t) {
-    for (std::size_t i = t.find_first_of("\r\n"); i != std::string_view::npos;
-         i = t.find_first_of("\r\n", i + 2)) {
-        if (t[i] == '\n' || i + 1 == t.size() || t[i + 1] != '\n') return false;
+    // Every LF follows a CR, and there are as many CR as LF: then no CR is
+    // left alone either. Two memchr passes, fast on a text of a month.
+    const char* d = t.data();
+    const char* const fin = d + t.size();
+    std::size_t lf = 0, cr = 0;
+    for (const char* p = d; p < fin;) {
+        const auto* q =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+        if (!q) break;
+        if (q == d || q[-1] != '\r') return false;
+        ++lf;
+        p = q + 1;
     }
-    return true;
+    for (const char* p = d; p < fin;) {
+        const auto* q =
+            static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(fin - p)));
+        if (!q) break;
+        ++cr;
+        p = q + 1;
+    }
+    return cr == lf;
 }
 
 std::string normalise_sauts(std::string&& t) {
