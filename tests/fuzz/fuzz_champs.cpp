@@ -119,13 +119,17 @@ void raccourcit(fuzz::Lecteur& l) {
         verifie(r == t, "raccourcit laisse un texte court");
         return;
     }
-    const std::size_t points = r.find("...");
-    verifie(points != std::string::npos, "raccourcit met ...");
-    const std::string_view debut = std::string_view(r).substr(0, points);
-    const std::string_view fin = std::string_view(r).substr(points + 3);
-    verifie(t.starts_with(debut) && t.ends_with(fin), "raccourcit garde le début et la fin");
-    verifie(a_une_limite(t, debut.size()) && a_une_limite(t, t.size() - fin.size()),
-            "raccourcit coupe un caractère");
+    // The kept beginning may itself end with dots: any "..." that splits r
+    // into a beginning and an end of t, both cut between characters, will do.
+    bool coupe_juste = false;
+    for (std::size_t p = r.find("..."); p != std::string::npos && !coupe_juste;
+         p = r.find("...", p + 1)) {
+        const std::string_view debut = std::string_view(r).substr(0, p);
+        const std::string_view fin = std::string_view(r).substr(p + 3);
+        coupe_juste = t.starts_with(debut) && t.ends_with(fin) && a_une_limite(t, debut.size()) &&
+                      a_une_limite(t, t.size() - fin.size());
+    }
+    verifie(coupe_juste, "raccourcit garde un début et une fin entiers");
     verifie(texte::nb_caracteres(r) <= static_cast<std::size_t>(std::max(max, 3)),
             "raccourcit trop long");
 }

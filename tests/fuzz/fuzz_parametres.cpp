@@ -59,8 +59,10 @@ void lit_tout(const core::LignesParam& l) {
             }
         } catch (const core::Erreur& e) {
             verifie(!brut.empty(), "lit_entier refuse une valeur vide");
-            verifie(std::string_view(e.what()).find("n'est pas une valeur entière correcte") !=
-                        std::string_view::npos,
+            // what() ends at the first NUL byte, which a value may hold.
+            verifie(brut.find('\0') != std::string::npos ||
+                        std::string_view(e.what()).find("n'est pas une valeur entière correcte") !=
+                            std::string_view::npos,
                     "message de lit_entier");
         }
     }

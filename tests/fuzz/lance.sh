@@ -22,7 +22,7 @@ for nom in tableau champs parametres; do
     echecs+=("$nom")
     tail -n 40 "$build/fuzz_$nom.log"
   fi
-  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::average_exec_per_sec)' \
     "$build/fuzz_$nom.log" | sed 's/^/   /'
 done
 
