@@ -4,8 +4,10 @@ BUILD  := build/$(PRESET)
 # `make install` puts the optimised program, its desktop entry, icons and
 # AppStream file under PREFIX (DESTDIR is honoured for staging).
 PREFIX ?= /usr/local
+# Seconds that `make fuzz` gives each fuzz target.
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps configure build run test bench build-paquet install package capture clean
+.PHONY: all deps configure build run test bench fuzz build-paquet install package capture clean
 
 all: build
 
@@ -30,6 +32,14 @@ bench: deps
 	@build/release/bench/bench_glanette
 	@build/release/bench/bench_lecture_x11
 	@bash bench/programme.sh build/release/glanette build/release/bench/fenetre_vide build/release/bench/proprietaire
+
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS on a
+# copy of its seed corpus; a crash leaves its input under build/fuzz/artefacts.
+fuzz:
+	@bash scripts/install-deps fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j2
+	@bash tests/fuzz/lance.sh build/fuzz $(FUZZ_SECONDS)
 
 build-paquet: deps
 	@cmake --preset paquet >/dev/null
