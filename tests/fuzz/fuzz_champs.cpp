@@ -14,6 +14,7 @@
 
 namespace {
 
+using fuzz::sans_espaces;
 using fuzz::verifie;
 
 bool suite_utf8(char c) {
@@ -23,14 +24,6 @@ bool suite_utf8(char c) {
 // A place in t where no multi-byte character is cut.
 bool a_une_limite(std::string_view t, std::size_t i) {
     return i == 0 || i == t.size() || !suite_utf8(t[i]);
-}
-
-std::string_view sans_espaces(std::string_view t) {
-    while (!t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    return t;
 }
 
 // The fields as `champ_n` numbers them: separators in a run count as one,

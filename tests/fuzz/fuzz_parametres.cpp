@@ -13,19 +13,12 @@
 
 namespace {
 
+using fuzz::sans_espaces;
 using fuzz::verifie;
 
 constexpr std::array<std::string_view, 7> cles = {
     "dossier_choisi", "Edit_Nom_Prefixe", "CheckBox_date",   "RadioGroup_specif",
     "Edit_nom_cumul", "Edit_nom_tableau", "CheckBox_af_mini"};
-
-std::string_view sans_espaces(std::string_view t) {
-    while (!t.empty() && t.front() == ' ')
-        t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ')
-        t.remove_suffix(1);
-    return t;
-}
 
 // A whole number written in decimal, an optional sign first.
 bool est_entier(std::string_view v) {

@@ -18,6 +18,15 @@ inline void verifie(bool vrai, const char* regle) {
     std::abort();
 }
 
+// The text without its leading and trailing spaces (only spaces).
+inline std::string_view sans_espaces(std::string_view t) {
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    return t;
+}
+
 // Takes bytes from the front of the input; once it is used up every byte
 // reads as 0.
 class Lecteur {
