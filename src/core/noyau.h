@@ -91,10 +91,13 @@ public:
     void montre_erreur(const std::string& message);
 
 private:
-    void accumule(const std::string& courant);
+    // `a_montrer`: where `courant` lies when it is still to go to the
+    // clipboard box, which takes it over once the files are written.
+    void accumule(const std::string& courant, std::string* a_montrer);
     // Writes what the files still lack: the cumul first, then the snapshot,
     // so that a text is never marked as taken before it is kept.
-    void ecrit_en_attente();
+    // `anc_pp`: the snapshot's text when its box does not hold it yet.
+    void ecrit_en_attente(const std::string* anc_pp = nullptr);
     // Puts in the snapshot box the snapshot as the watcher compares it: the
     // text still owed to its file, else the file's (read only when changed).
     void charge_instantane();

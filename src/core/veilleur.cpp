@@ -23,6 +23,10 @@ void Noyau::tick() {
     // some platforms; the first failure's box must be answered first.
     if (boite_erreur_veilleur_ || fichier_cumul.empty()) return;
     erreur_tick_.reset();
+    // A text just read goes to its box once it is kept in the files, and in
+    // any case before the tick ends: a later tick that knows the clipboard
+    // unchanged takes it from there.
+    std::optional<std::string> lu_texte;
     try {
         // The clipboard box already holds the clipboard's text when the
         // desktop knows it has not changed.
@@ -38,12 +42,12 @@ void Noyau::tick() {
             // clipboard that cannot be read now is not an empty text.
             auto lu = bureau_->lit_presse_papier();
             if (lu)
-                vue_.set_texte(Boite::pp, texte::normalise_sauts(std::move(*lu)));
+                lu_texte = texte::normalise_sauts(std::move(*lu));
             else
                 lisible = false;
         }
         if (lisible) {
-            const std::string& courant = vue_.texte(Boite::pp);
+            const std::string& courant = lu_texte ? *lu_texte : vue_.texte(Boite::pp);
             charge_instantane();
             if (courant == vue_.texte(Boite::anc_pp)) {
                 tente([this] { ecrit_en_attente(); });
@@ -52,8 +56,10 @@ void Noyau::tick() {
                 anc_pp_du_ = true;
                 tente([this] { ecrit_en_attente(); });
             } else {
-                accumule(courant);
+                accumule(courant, lu_texte ? &*lu_texte : nullptr);
+                lu_texte.reset(); // its box has it
             }
+            if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
         } else {
             tente([this] { ecrit_en_attente(); });
         }
@@ -63,6 +69,7 @@ void Noyau::tick() {
         if (erreur_tick_) throw Erreur(*erreur_tick_);
         erreur_veilleur_.clear();
     } catch (const Erreur& e) {
+        if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
         // The same failure at every retry is shown once, until a tick succeeds.
         if (e.what() == erreur_veilleur_) return;
         erreur_veilleur_ = e.what();
@@ -101,8 +108,7 @@ bool Noyau::tick_interrompu(const std::string& courant) {
     return fin == courant || fin == std::string(texte::crlf) + courant;
 }
 
-void Noyau::accumule(const std::string& courant) {
-    vue_.set_texte(Boite::anc_pp, copie(courant));
+void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
     // The cumul file replaces the box's text, unless the box holds texts the
     // file lacks, or already holds exactly the file's text.
     if (!cumul_en_attente_) {
@@ -121,8 +127,11 @@ void Noyau::accumule(const std::string& courant) {
     anc_pp_du_ = true;
     anc_pp_en_attente_.reset();
     // Taken now, whatever the files do: a failed write is retried at each
-    // tick, and its box comes once, at the end of the tick.
-    tente([this] { ecrit_en_attente(); });
+    // tick, and its box comes once, at the end of the tick. The files come
+    // first; the two boxes that show the text are filled after them.
+    tente([this, &courant] { ecrit_en_attente(&courant); });
+    vue_.set_texte(Boite::anc_pp, copie(courant));
+    if (a_montrer) vue_.set_texte(Boite::pp, std::move(*a_montrer)); // courant with it
 
     ++nb_cumuls;
     vue_.affiche_compteurs();
@@ -130,7 +139,7 @@ void Noyau::accumule(const std::string& courant) {
     tente([this] { traite_specificite(); });
 }
 
-void Noyau::ecrit_en_attente() {
+void Noyau::ecrit_en_attente(const std::string* anc_pp) {
     if (cumul_en_attente_) {
         cumul_connu_.reset();
         ecrire_fichier(fichier_cumul, vue_.texte(Boite::cumul));
@@ -139,8 +148,9 @@ void Noyau::ecrit_en_attente() {
     }
     if (anc_pp_du_) {
         anc_pp_connu_.reset();
-        ecrire_fichier(fichier_anc_pp,
-                       anc_pp_en_attente_ ? *anc_pp_en_attente_ : vue_.texte(Boite::anc_pp));
+        ecrire_fichier(fichier_anc_pp, anc_pp_en_attente_ ? *anc_pp_en_attente_
+                                       : anc_pp           ? *anc_pp
+                                                          : vue_.texte(Boite::anc_pp));
         anc_pp_du_ = false;
         anc_pp_en_attente_.reset();
         anc_pp_connu_ = etat_fichier(fichier_anc_pp);
