@@ -117,6 +117,7 @@ for mo in "${TAILLES[@]}"; do
             sed 's/^2021/2022/' "$TMP/cumul$mo.txt" >"$TMP/gros.txt"
             t0=$(maintenant)
             xclip -selection clipboard -i <"$TMP/gros.txt"
+            t_xclip=$(maintenant) # xclip has read the text and owns the clipboard
             until [ "$(stat -c %s "$W/pp_cumul_tmp.txt")" = "$(stat -c %s "$TMP/gros.txt")" ]; do
                 sleep 0.01
             done
@@ -125,6 +126,7 @@ for mo in "${TAILLES[@]}"; do
             t2=$(maintenant)
             grosses+=("$(ms "$t0" "$t1")")
             reponse_grosse=$(ms "$t0" "$t2")
+            charge_xclip=$(ms "$t0" "$t_xclip")
             memoire_grosse=$(pic_memoire "$p")
         fi
 
@@ -147,7 +149,7 @@ for mo in "${TAILLES[@]}"; do
     echo "  la même jusqu'au fichier et à la fenêtre qui répond: $(resume "${copies[@]}") ms; dd conv=fsync du cumul: $(resume "${dds[@]}") ms; cat: $(resume "${cats[@]}") ms"
     echo "  pic de mémoire résidente, démarrage et une copie: $(resume "${memoires[@]}") Mo"
     if [ ${#grosses[@]} -gt 0 ]; then
-        echo "  un texte de la taille du cumul copié: deux fichiers écrits en ${grosses[0]} ms, fenêtre qui répond en $reponse_grosse ms (pic de mémoire ensuite: $memoire_grosse Mo)"
+        echo "  un texte de la taille du cumul copié: deux fichiers écrits en ${grosses[0]} ms dont ${charge_xclip} ms pour que xclip lise le texte et prenne le presse-papier, fenêtre qui répond en $reponse_grosse ms (pic de mémoire ensuite: $memoire_grosse Mo)"
     fi
     echo "  repos, texte de 10 Mo pris laissé au presse-papier: $repos ms de CPU par seconde"
 done

@@ -59,8 +59,9 @@ std::string lire_fichier(const std::string& chemin) {
     const auto taille = static_cast<std::size_t>(std::max<qint64>(0, f.size()));
     std::string t;
     // Room to grow: the cumul gets the next copies appended without being
-    // moved, and room never written costs no memory.
-    scan::reserve_grand(t, taille + taille / 4 + 65536);
+    // moved, even one as large as itself, and room never written costs no
+    // memory.
+    scan::reserve_grand(t, 2 * taille + 65536);
     t.resize(taille);
     qint64 lu = 0;
     while (lu < static_cast<qint64>(t.size())) {
