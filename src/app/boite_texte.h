@@ -67,6 +67,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // The space left around the text, as QPlainTextEdit leaves it.
+    static constexpr int marge = 4;
     // One line as painted: its text, and for every UTF-16 unit the offset in
     // the line of the byte its character starts at (one more at the end).
     struct LigneAffichee {
