@@ -25,6 +25,7 @@
 #include "tableau.h"
 
 #include <benchmark/benchmark.h>
+#include <optional>
 
 #include <array>
 #include <chrono>
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -282,34 +284,42 @@ long statut_ko(const char* champ) {
     return -1;
 }
 
+// Runs `mesure` in a child process, which starts with the parent's pages,
+// the cumul's among them; freed heap is given back and the high-water mark
+// reset first, so that the mark then measures `mesure`'s work alone. It is
+// given the resident size at its start; what it returns comes back here.
+template <class F> std::optional<std::array<long, 2>> dans_un_enfant(F&& mesure) {
+    int tube[2];
+    if (pipe(tube) != 0) return std::nullopt;
+    if (fork() == 0) {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const std::array<long, 2> r = mesure(statut_ko("VmRSS:"));
+        [[maybe_unused]] const auto n = write(tube[1], r.data(), sizeof r);
+        _exit(0);
+    }
+    close(tube[1]);
+    std::array<long, 2> r{};
+    const bool lu = read(tube[0], r.data(), sizeof r) == static_cast<ssize_t>(sizeof r);
+    close(tube[0]);
+    wait(nullptr);
+    if (!lu) return std::nullopt;
+    return r;
+}
+
 void BM_pic_memoire(benchmark::State& etat) {
     const std::string& c = cumul(static_cast<std::size_t>(etat.range(0)));
-    long ajout_ko = -1;
-    for (auto _ : etat) {
-        int tube[2];
-        if (pipe(tube) != 0) break;
-        if (fork() == 0) {
-            // The child starts with the parent's pages, the cumul's among
-            // them; freed heap is given back and the high-water mark reset,
-            // so that the mark then measures the build alone.
-            malloc_trim(0);
-            std::ofstream("/proc/self/clear_refs") << "5";
-            const long avant = statut_ko("VmRSS:");
+    std::optional<std::array<long, 2>> r;
+    for (auto _ : etat)
+        r = dans_un_enfant([&c](long avant) {
             benchmark::DoNotOptimize(scan::construit_tableau(c, colonnes(), ','));
-            const long r = statut_ko("VmHWM:") - avant;
-            [[maybe_unused]] const auto n = write(tube[1], &r, sizeof r);
-            _exit(0);
-        }
-        close(tube[1]);
-        if (read(tube[0], &ajout_ko, sizeof ajout_ko) != sizeof ajout_ko) ajout_ko = -1;
-        close(tube[0]);
-        wait(nullptr);
-    }
-    if (ajout_ko < 0) {
+            return std::array<long, 2>{statut_ko("VmHWM:") - avant, 0};
+        });
+    if (!r) {
         etat.SkipWithError("no measure from the child process");
         return;
     }
-    const double pic = static_cast<double>(c.size()) + static_cast<double>(ajout_ko) * 1024;
+    const double pic = static_cast<double>(c.size()) + static_cast<double>((*r)[0]) * 1024;
     etat.counters["pic_Mo"] = pic / mega;
     etat.counters["rapport"] = pic / static_cast<double>(c.size());
 }
@@ -320,41 +330,25 @@ BENCHMARK(BM_pic_memoire)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond
 // the window's would, in the room of the first one's text.
 void BM_memoire_suite(benchmark::State& etat) {
     const CumulEtSuites& c = cumul_et_suites();
-    long mesures[2] = {-1, -1};
-    for (auto _ : etat) {
-        int tube[2];
-        if (pipe(tube) != 0) break;
-        if (fork() == 0) {
-            malloc_trim(0);
-            std::ofstream("/proc/self/clear_refs") << "5";
-            const long avant = statut_ko("VmRSS:");
-            long r[2];
-            {
-                scan::Constructeur k(colonnes(), c.cumul.size());
-                static_cast<void>(k.lit(c.cumul));
-                scan::Tableau montre = k.tableau(',');
-                static_cast<void>(k.lit(c.suites[0]));
-                montre = k.tableau(',', std::move(montre.texte));
-                benchmark::DoNotOptimize(montre);
-                r[0] = statut_ko("VmRSS:") - avant;
-                r[1] = statut_ko("VmHWM:") - avant;
-            }
-            [[maybe_unused]] const auto n = write(tube[1], r, sizeof r);
-            _exit(0);
-        }
-        close(tube[1]);
-        if (read(tube[0], mesures, sizeof mesures) != sizeof mesures) mesures[0] = -1;
-        close(tube[0]);
-        wait(nullptr);
-    }
-    if (mesures[0] < 0) {
+    std::optional<std::array<long, 2>> mesures;
+    for (auto _ : etat)
+        mesures = dans_un_enfant([&c](long avant) {
+            scan::Constructeur k(colonnes(), c.cumul.size());
+            static_cast<void>(k.lit(c.cumul));
+            scan::Tableau montre = k.tableau(',');
+            static_cast<void>(k.lit(c.suites[0]));
+            montre = k.tableau(',', std::move(montre.texte));
+            benchmark::DoNotOptimize(montre);
+            return std::array<long, 2>{statut_ko("VmRSS:") - avant, statut_ko("VmHWM:") - avant};
+        });
+    if (!mesures) {
         etat.SkipWithError("no measure from the child process");
         return;
     }
-    const double tenu = static_cast<double>(mesures[0]) * 1024;
+    const double tenu = static_cast<double>((*mesures)[0]) * 1024;
     etat.counters["tenu_Mo"] = tenu / mega;
     etat.counters["tenu_rapport"] = tenu / static_cast<double>(c.cumul.size());
-    etat.counters["pic_Mo"] = static_cast<double>(mesures[1]) * 1024 / mega;
+    etat.counters["pic_Mo"] = static_cast<double>((*mesures)[1]) * 1024 / mega;
 }
 BENCHMARK(BM_memoire_suite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif

@@ -106,14 +106,16 @@ void BureauQt::met_presse_papier(const std::string& texte) {
     // Other programs on Linux expect LF line breaks.
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 #endif
-    const std::string octets = en_octets(s);
+    std::string octets = en_octets(s);
     if (!route_->met_texte(octets)) throw core::Erreur(core::message_presse_papier);
     mis_ = texte;
     relu_.reset();
     // Read back, the text has CR LF again; only a text that the system's
-    // encoding cannot hold comes back with other bytes.
-    if (std::string r = texte::normalise_sauts(octets); r != texte::normalise_sauts(texte))
-        relu_ = std::move(r);
+    // encoding cannot hold comes back with other bytes. A cumul has CR LF
+    // breaks already: it is compared as it stands, without a copy.
+    std::string r = texte::normalise_sauts(std::move(octets));
+    const bool meme = texte::sauts_normaux(texte) ? r == texte : r == texte::normalise_sauts(texte);
+    if (!meme) relu_ = std::move(r);
 }
 
 void BureauQt::vide_presse_papier() {

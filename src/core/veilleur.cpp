@@ -46,23 +46,25 @@ void Noyau::tick() {
             else
                 lisible = false;
         }
+        // Writes owed from earlier ticks are tried again, unless an
+        // accumulation has just tried them with its own.
+        bool ecrit = false;
         if (lisible) {
             const std::string& courant = lu_texte ? *lu_texte : vue_.texte(Boite::pp);
             charge_instantane();
-            if (courant == vue_.texte(Boite::anc_pp)) {
-                tente([this] { ecrit_en_attente(); });
-            } else if (tick_interrompu(courant)) {
-                vue_.set_texte(Boite::anc_pp, copie(courant));
-                anc_pp_du_ = true;
-                tente([this] { ecrit_en_attente(); });
-            } else {
-                accumule(courant, lu_texte ? &*lu_texte : nullptr);
-                lu_texte.reset(); // its box has it
+            if (courant != vue_.texte(Boite::anc_pp)) {
+                if (tick_interrompu(courant)) {
+                    vue_.set_texte(Boite::anc_pp, copie(courant));
+                    anc_pp_du_ = true;
+                } else {
+                    accumule(courant, lu_texte ? &*lu_texte : nullptr);
+                    lu_texte.reset(); // its box has it
+                    ecrit = true;
+                }
             }
             if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
-        } else {
-            tente([this] { ecrit_en_attente(); });
         }
+        if (!ecrit) tente([this] { ecrit_en_attente(); });
         // A snapshot still owed is kept apart from its box, which the user
         // may type into.
         if (anc_pp_du_ && !anc_pp_en_attente_) anc_pp_en_attente_ = vue_.texte(Boite::anc_pp);

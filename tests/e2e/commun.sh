@@ -3,20 +3,10 @@
 set -euo pipefail
 
 GLANETTE=$(readlink -f "$1")
-TMP=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/dossier_temp.sh"
 export XDG_RUNTIME_DIR="$TMP/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset QT_QPA_PLATFORM
-PIDS=()
-
-nettoie() {
-    # SIGTERM lets Xvfb remove its lock and socket, so that the next display
-    # number it hands out is free.
-    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$TMP"
-}
-trap nettoie EXIT
 
 echec() {
     echo "ÉCHEC: $*" >&2

@@ -4,14 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../support/sway.sh"
 
-TMP=$(mktemp -d)
-PIDS=()
-nettoie() {
-    for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$TMP"
-}
-trap nettoie EXIT
+source "$(dirname "$0")/../support/dossier_temp.sh"
 
 if ! demarre_sway; then
     echo "wayland: skipped: $RAISON_SWAY"
