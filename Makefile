@@ -30,6 +30,7 @@ bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build --preset release
 	@build/release/bench/bench_glanette
+	@build/release/bench/bench_boite
 	@build/release/bench/bench_lecture_x11
 	@bash bench/programme.sh build/release/glanette build/release/bench/fenetre_vide build/release/bench/proprietaire
 

@@ -2,6 +2,7 @@
 // cumul file is read and written whole, and the cumul box is kept in step by
 // appending the new text. Next to it, the idle tick and a plain read and write
 // of the same bytes.
+#include "bureau_qt.h"
 #include "bureau_script.h"
 #include "fichiers.h"
 #include "qt_offscreen.h"
@@ -30,7 +31,7 @@ std::string bloc(std::size_t taille, char marque) {
 struct Banc {
     QApplication& app = application_hors_ecran(); // before any widget
     QTemporaryDir dossier;
-    TForm1 fenetre;
+    TForm1 fenetre{cree_bureau_qt};
     BureauScript* bureau = nullptr;
 
     Banc() {

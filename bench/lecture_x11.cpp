@@ -46,8 +46,8 @@ bool copie(PressePapier& pp, const std::string& texte) {
 double lit(PressePapier& pp, size_t attendu) {
     QEventLoop boucle;
     bool bon = false;
-    QObject::connect(&pp, &PressePapier::lu, &boucle, [&](const Lecture& l) {
-        bon = l.texte.size() == attendu;
+    QObject::connect(&pp, &PressePapier::lu, &boucle, [&] {
+        bon = pp.prend_lecture()->texte.size() == attendu;
         boucle.quit();
     });
     QObject::connect(&pp, &PressePapier::illisible, &boucle, &QEventLoop::quit);

@@ -2,6 +2,7 @@
 
 #include "erreur.h"
 #include "texte.h"
+#include "texte_qt.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,15 +14,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
-
-QString en_qt(const std::string& t) {
-    return QString::fromLocal8Bit(t.data(), static_cast<qsizetype>(t.size()));
-}
-
-std::string en_octets(const QString& s) {
-    const QByteArray b = s.toLocal8Bit();
-    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
-}
 
 BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
                    std::unique_ptr<PressePapier> route)
@@ -35,10 +27,10 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
         change_ = true;
         if (!repos_.isActive()) repos_.start();
     });
-    // The text read is taken over, not copied: a direct connection hands the
-    // slot the signal's own argument, which no other slot reads.
-    connect(route_.get(), &PressePapier::lu, this,
-            [this](const Lecture& l) { recoit(std::move(const_cast<Lecture&>(l))); });
+    connect(route_.get(), &PressePapier::lu, this, [this] {
+        while (auto l = route_->prend_lecture())
+            recoit(std::move(*l));
+    });
     connect(route_.get(), &PressePapier::illisible, this, [this] {
         en_lecture_ = false;
         // A change notified meanwhile is read in its turn.
@@ -189,4 +181,9 @@ core::DateHeure BureauQt::maintenant() {
     const QDateTime t = QDateTime::currentDateTime();
     return {t.date().year(), t.date().month(),  t.date().day(),
             t.time().hour(), t.time().minute(), t.time().second()};
+}
+
+std::unique_ptr<BureauFenetre> cree_bureau_qt(QWidget* fenetre,
+                                              QFileDialog* dialogue_enregistrement) {
+    return std::make_unique<BureauQt>(fenetre, dialogue_enregistrement);
 }

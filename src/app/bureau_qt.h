@@ -1,7 +1,7 @@
 // The desktop as Qt gives it: clipboard, boxes, dialogs, beep, locale, clock.
 #pragma once
 
-#include "bureau.h"
+#include "bureau_fenetre.h"
 #include "presse_papier.h"
 
 #include <QObject>
@@ -18,18 +18,15 @@ class QFileDialog;
 // settle, and each text read is handed to the watcher by its own tick, so
 // copies in quick succession are each taken. While nothing has changed, the
 // clipboard is not read at all.
-class BureauQt : public QObject, public core::Bureau {
+class BureauQt : public BureauFenetre {
     Q_OBJECT
 public:
     BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
              std::unique_ptr<PressePapier> route = nullptr);
 
-    // At the timer's tick: true when the watcher's tick can run now; false
-    // when a read was asked for, whose answer brings the tick.
-    bool avant_top();
-    std::size_t lectures_en_attente() const { return lectures_.size(); }
-    // The clipboard is read again at the next tick, changed or not.
-    void relire();
+    bool avant_top() override;
+    std::size_t lectures_en_attente() const override { return lectures_.size(); }
+    void relire() override;
 
     std::optional<std::string> lit_presse_papier() override;
     bool presse_papier_inchange() override;
@@ -43,10 +40,6 @@ public:
     std::optional<std::string> enregistrer_sous(const core::ReglageEnregistrement& r) override;
     char separateur_decimal() override;
     core::DateHeure maintenant() override;
-
-signals:
-    // A text was read: the watcher's tick should run now.
-    void top_demande();
 
 private:
     void lit_si_besoin();
@@ -69,5 +62,6 @@ private:
     std::optional<std::string> relu_;
 };
 
-QString en_qt(const std::string& t);
-std::string en_octets(const QString& s);
+// The window's desktop as Qt gives it, on the session's clipboard route.
+std::unique_ptr<BureauFenetre> cree_bureau_qt(QWidget* fenetre,
+                                              QFileDialog* dialogue_enregistrement);

@@ -1,3 +1,4 @@
+#include "bureau_qt.h"
 #include "instance_unique.h"
 #include "tform1.h"
 
@@ -73,7 +74,7 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("glanette"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/glanette.png")));
 
-    TForm1 fenetre;
+    TForm1 fenetre(cree_bureau_qt);
     fenetre.FormCreate();
     fenetre.show();
     return QApplication::exec();

@@ -16,12 +16,7 @@ void Noyau::efface_tout() {
                                : "";
     if (!bureau_->confirmation(question)) return;
     // Texts still owed to the files are cleared with everything else.
-    cumul_en_attente_ = false;
-    anc_pp_du_ = false;
-    anc_pp_en_attente_.reset();
-    tableau_en_attente_ = false;
-    cumul_connu_.reset();
-    anc_pp_connu_.reset();
+    ecritures_.efface();
     constructeur_.reset();
     vue_.set_texte(Boite::cumul, {});
     ecrire_fichier(fichier_cumul, "");
@@ -41,7 +36,7 @@ void Noyau::efface_tout() {
 void Noyau::efface_1_et_pp() {
     // The snapshot file stays: the next tick reads the last text back.
     vue_.set_texte(Boite::anc_pp, {});
-    anc_pp_connu_.reset();
+    ecritures_.oublie_instantane();
     bureau_->vide_presse_papier();
     vue_.affiche_compteurs();
 }
@@ -55,10 +50,9 @@ void Noyau::termine_copie_cumul() {
     // notice opens, so that no tick takes the cumul into itself.
     // Until the file holds it, the watcher compares the clipboard with it in
     // memory: a failed write must not make the cumul taken into itself.
-    anc_pp_en_attente_ = vue_.texte(Boite::cumul);
-    anc_pp_du_ = true;
+    ecritures_.instantane_a_ecrire(vue_.texte(Boite::cumul));
     ecrit_en_attente();
-    anc_pp_connu_.reset(); // the box keeps its text: the file is read next
+    ecritures_.oublie_instantane(); // the box keeps its text: the file is read next
     vue_.affiche_compteurs();
     bureau_->notice("Le cumul a été copié dans le preese-papier ...");
 }

@@ -61,7 +61,7 @@ std::string lire_fichier(const std::string& chemin) {
     // Room to grow: the cumul gets the next copies appended without being
     // moved, even one as large as itself, and room never written costs no
     // memory.
-    scan::reserve_grand(t, 2 * taille + 65536);
+    util::reserve_grand(t, 2 * taille + 65536);
     t.resize(taille);
     qint64 lu = 0;
     while (lu < static_cast<qint64>(t.size())) {

@@ -15,10 +15,7 @@ void Noyau::derive_chemins_cumul(const std::string& nom_cumul) {
     fichier_anc_pp = chemin_anc_pp(fichier_cumul);
     // Texts waiting for the old snapshot file are the new one's concern no
     // more; texts waiting for a cumul file go to the new one.
-    anc_pp_du_ = false;
-    anc_pp_en_attente_.reset();
-    cumul_connu_.reset();
-    anc_pp_connu_.reset();
+    ecritures_.change_de_fichiers();
 }
 
 void Noyau::derive_chemin_tableau(const std::string& nom_tableau) {
@@ -37,11 +34,11 @@ void Noyau::charge_fichiers() {
     vue_.set_texte(Boite::anc_pp, {});
     if (const auto etat = etat_fichier(fichier_anc_pp)) {
         vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
-        anc_pp_connu_ = etat;
+        ecritures_.instantane_lu(etat);
     }
     if (const auto etat = etat_fichier(fichier_cumul)) {
         vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
-        cumul_connu_ = etat;
+        ecritures_.cumul_lu(etat);
         constructeur_.reset();
     }
     // In SCAN the table is built from the cumul right after: its file would
@@ -79,9 +76,8 @@ void Noyau::traite_scan() {
     vue_.set_texte(Boite::tableau, std::move(t.texte));
     // The lists and the box hold the new table even when the file fails;
     // the watcher writes it again with the next write that succeeds.
-    tableau_en_attente_ = true;
-    ecrire_fichier(fichier_tableau, vue_.texte(Boite::tableau));
-    tableau_en_attente_ = false;
+    ecritures_.tableau_a_ecrire();
+    ecritures_.ecrit_tableau(vue_, fichier_tableau);
     vue_.affiche_compteurs();
 }
 

@@ -5,6 +5,7 @@
 
 #include "bureau.h"
 #include "colonnes.h"
+#include "ecritures.h"
 #include "erreur.h"
 #include "fichiers.h"
 #include "tableau.h"
@@ -94,8 +95,7 @@ private:
     // `a_montrer`: where `courant` lies when it is still to go to the
     // clipboard box, which takes it over once the files are written.
     void accumule(const std::string& courant, std::string* a_montrer);
-    // Writes what the files still lack: the cumul first, then the snapshot,
-    // so that a text is never marked as taken before it is kept.
+    // Writes what the files still lack (ecritures.h).
     // `anc_pp`: the snapshot's text when its box does not hold it yet.
     void ecrit_en_attente(const std::string* anc_pp = nullptr);
     // Puts in the snapshot box the snapshot as the watcher compares it: the
@@ -121,18 +121,8 @@ private:
     bool boite_erreur_veilleur_ = false;
     std::string erreur_veilleur_;
     std::optional<std::string> erreur_tick_;
-    // Texts taken but not yet in their files: the cumul box holds texts that
-    // the cumul file lacks; the snapshot file lacks the last text taken. They
-    // go out with the next write that succeeds, and until then the files are
-    // not read back over them.
-    bool cumul_en_attente_ = false;
-    // A snapshot write owed; its text is in the snapshot box, or kept here
-    // once the box may change.
-    bool anc_pp_du_ = false;
-    std::optional<std::string> anc_pp_en_attente_;
-    bool tableau_en_attente_ = false;
-    // The files as the boxes last matched them: unchanged, they are not read.
-    std::optional<EtatFichier> cumul_connu_, anc_pp_connu_;
+    // The writes owed to the files, and the files' states as last read.
+    Ecritures ecritures_;
     // The table builder goes on from the cumul's end while the cumul box only
     // grows; any other change of the box makes it start again from nothing.
     std::optional<scan::Constructeur> constructeur_;

@@ -12,7 +12,7 @@ namespace {
 // A copy of a text that may be large, in huge pages where offered.
 std::string copie(const std::string& t) {
     std::string c;
-    scan::reserve_grand(c, t.size());
+    util::reserve_grand(c, t.size());
     c.assign(t);
     return c;
 }
@@ -33,8 +33,9 @@ void Noyau::tick() {
         const bool inchange = bureau_->presse_papier_inchange() && !vue_.edite(Boite::pp);
         // Nothing changed on the clipboard, in the snapshot file or in the
         // boxes: nothing to read, only the writes still owed to retry.
-        const bool rien_de_neuf = inchange && !anc_pp_du_ && !vue_.edite(Boite::anc_pp) &&
-                                  anc_pp_connu_ && etat_fichier(fichier_anc_pp) == anc_pp_connu_;
+        const bool rien_de_neuf = inchange && !ecritures_.instantane_du() &&
+                                  !vue_.edite(Boite::anc_pp) &&
+                                  ecritures_.instantane_connu(etat_fichier(fichier_anc_pp));
         bool lisible = !rien_de_neuf;
         if (lisible && !inchange) {
             // Read with the same line-break rule as a file, so that a text
@@ -55,7 +56,7 @@ void Noyau::tick() {
             if (courant != vue_.texte(Boite::anc_pp)) {
                 if (tick_interrompu(courant)) {
                     vue_.set_texte(Boite::anc_pp, copie(courant));
-                    anc_pp_du_ = true;
+                    ecritures_.instantane_de_la_boite();
                 } else {
                     accumule(courant, lu_texte ? &*lu_texte : nullptr);
                     lu_texte.reset(); // its box has it
@@ -67,7 +68,7 @@ void Noyau::tick() {
         if (!ecrit) tente([this] { ecrit_en_attente(); });
         // A snapshot still owed is kept apart from its box, which the user
         // may type into.
-        if (anc_pp_du_ && !anc_pp_en_attente_) anc_pp_en_attente_ = vue_.texte(Boite::anc_pp);
+        ecritures_.garde_instantane(vue_.texte(Boite::anc_pp));
         if (erreur_tick_) throw Erreur(*erreur_tick_);
         erreur_veilleur_.clear();
     } catch (const Erreur& e) {
@@ -82,23 +83,23 @@ void Noyau::tick() {
 }
 
 void Noyau::charge_instantane() {
-    if (anc_pp_du_) {
-        if (anc_pp_en_attente_ && vue_.texte(Boite::anc_pp) != *anc_pp_en_attente_)
-            vue_.set_texte(Boite::anc_pp, *anc_pp_en_attente_);
+    if (ecritures_.instantane_du()) {
+        const auto& garde = ecritures_.instantane_garde();
+        if (garde && vue_.texte(Boite::anc_pp) != *garde) vue_.set_texte(Boite::anc_pp, *garde);
         return;
     }
     const auto etat = etat_fichier(fichier_anc_pp);
     if (!etat) {
-        anc_pp_connu_.reset();
+        ecritures_.oublie_instantane();
         // A snapshot file deleted by hand makes the text taken again; a
         // working folder gone whole (a network share that dropped, a folder
         // being moved) does not: the last text taken stands until it is back.
         if (dossier_existe(dossier_de(fichier_anc_pp))) vue_.set_texte(Boite::anc_pp, {});
         return;
     }
-    if (etat == anc_pp_connu_ && !vue_.edite(Boite::anc_pp)) return;
+    if (ecritures_.instantane_connu(etat) && !vue_.edite(Boite::anc_pp)) return;
     vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
-    anc_pp_connu_ = etat;
+    ecritures_.instantane_lu(etat);
 }
 
 bool Noyau::tick_interrompu(const std::string& courant) {
@@ -113,9 +114,9 @@ bool Noyau::tick_interrompu(const std::string& courant) {
 void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
     // The cumul file replaces the box's text, unless the box holds texts the
     // file lacks, or already holds exactly the file's text.
-    if (!cumul_en_attente_) {
+    if (!ecritures_.cumul_du()) {
         const auto etat = etat_fichier(fichier_cumul);
-        if (etat && (etat != cumul_connu_ || vue_.edite(Boite::cumul))) {
+        if (etat && (!ecritures_.cumul_connu(etat) || vue_.edite(Boite::cumul))) {
             vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
             constructeur_.reset();
         }
@@ -125,9 +126,7 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
     if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))
         vue_.ajoute_texte(Boite::cumul, texte::crlf);
     vue_.ajoute_texte(Boite::cumul, courant);
-    cumul_en_attente_ = true;
-    anc_pp_du_ = true;
-    anc_pp_en_attente_.reset();
+    ecritures_.texte_pris();
     // Taken now, whatever the files do: a failed write is retried at each
     // tick, and its box comes once, at the end of the tick. The files come
     // first; the two boxes that show the text are filled after them.
@@ -142,25 +141,7 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
 }
 
 void Noyau::ecrit_en_attente(const std::string* anc_pp) {
-    if (cumul_en_attente_) {
-        cumul_connu_.reset();
-        ecrire_fichier(fichier_cumul, vue_.texte(Boite::cumul));
-        cumul_en_attente_ = false;
-        cumul_connu_ = etat_fichier(fichier_cumul);
-    }
-    if (anc_pp_du_) {
-        anc_pp_connu_.reset();
-        ecrire_fichier(fichier_anc_pp, anc_pp_en_attente_ ? *anc_pp_en_attente_
-                                       : anc_pp           ? *anc_pp
-                                                          : vue_.texte(Boite::anc_pp));
-        anc_pp_du_ = false;
-        anc_pp_en_attente_.reset();
-        anc_pp_connu_ = etat_fichier(fichier_anc_pp);
-    }
-    if (tableau_en_attente_) {
-        ecrire_fichier(fichier_tableau, vue_.texte(Boite::tableau));
-        tableau_en_attente_ = false;
-    }
+    ecritures_.ecrit(vue_, fichier_cumul, fichier_anc_pp, fichier_tableau, anc_pp);
 }
 
 } // namespace core

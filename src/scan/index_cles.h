@@ -36,7 +36,7 @@ public:
         std::size_t n = 16;
         while (3 * n < 4 * prevu)
             n *= 2;
-        reserve_grand(places_, n);
+        util::reserve_grand(places_, n);
         places_.assign(n, vide);
     }
 
@@ -115,7 +115,7 @@ private:
         while (4 * nombre_ > 3 * taille)
             taille *= 2;
         std::vector<std::uint32_t>().swap(places_);
-        reserve_grand(places_, taille);
+        util::reserve_grand(places_, taille);
         places_.assign(taille, vide);
         for (std::uint32_t n = 0; n < nombre_; ++n)
             insere(n, sans_casse::empreinte(cle_de_(source_, n)));

@@ -71,7 +71,7 @@ private:
         if (!p) throw std::bad_alloc();
         static_cast<void>(octets_.release());
         octets_.reset(static_cast<char*>(p));
-        grandes_pages(octets_.get() + capacite_, plus);
+        util::grandes_pages(octets_.get() + capacite_, plus);
         capacite_ += plus;
     }
 
@@ -119,7 +119,7 @@ public:
     explicit Liste(std::shared_ptr<const Magasin> magasin)
         : magasin_(std::move(magasin)), places_(std::make_shared<Emplacements>()) {}
 
-    void reserve(std::size_t n) { reserve_grand(a_soi().places, n); }
+    void reserve(std::size_t n) { util::reserve_grand(a_soi().places, n); }
     // Adds the text of `longueur` bytes at offset `debut` of the store.
     void ajoute(std::size_t debut, std::size_t longueur) {
         Emplacements& p = a_soi();

@@ -109,7 +109,7 @@ public:
     };
 
     Rangs(std::size_t prevu_octets, std::size_t prevu_rangs) : places_(prevu_octets) {
-        reserve_grand(entrees_, prevu_rangs);
+        util::reserve_grand(entrees_, prevu_rangs);
     }
 
     std::uint32_t size() const { return static_cast<std::uint32_t>(entrees_.size()); }

@@ -35,7 +35,7 @@ public:
     Construction(const Colonnes& c, std::size_t prevu_octets)
         : c_(c), index_(prevu_octets / octets_par_date, &Construction::cle_de, this),
           rangs_(prevu_octets, prevu_octets / octets_par_ligne) {
-        reserve_grand(ordre_, prevu_octets / octets_par_ligne);
+        util::reserve_grand(ordre_, prevu_octets / octets_par_ligne);
         // The title is an entry like the others, number 0: a line whose field
         // 1 equals its key fills it, as any known key would.
         const std::string cle_titre = "0" + c.titre;
@@ -230,7 +230,7 @@ void Construction::listes(Tableau& t, bool avec_texte, char separateur_decimal) 
     t.lignes.reserve(ordre_.size());
     if (avec_texte && t.texte.capacity() < taille) {
         std::string().swap(t.texte);
-        reserve_grand(t.texte, taille);
+        util::reserve_grand(t.texte, taille);
     }
     std::vector<Liste::APart> a_part;
     for (std::size_t k = 0; k < ordre_.size(); ++k) {
@@ -283,7 +283,7 @@ std::string Construction::texte_du_tableau(const Liste& lignes, char separateur_
     for (const std::string_view l : lignes)
         taille += l.size() + texte::crlf.size();
     std::string t;
-    reserve_grand(t, taille);
+    util::reserve_grand(t, taille);
     for (std::size_t k = 0; k < lignes.size(); ++k)
         ajoute_ligne(t, lignes[k], k == 0, separateur_decimal);
     return t;

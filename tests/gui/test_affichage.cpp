@@ -1,3 +1,4 @@
+#include "bureau_qt.h"
 #include "bureau_script.h"
 #include "clavier.h"
 #include "dossier_temp.h"
@@ -125,7 +126,7 @@ std::set<std::string> sauf(std::set<std::string> a, const std::set<std::string>&
 class Affichage : public ::testing::Test {
 protected:
     DossierTemp d;
-    TForm1 f;
+    TForm1 f{cree_bureau_qt};
     BureauScript* b = nullptr;
 
     void SetUp() override {

@@ -1,3 +1,4 @@
+#include "bureau_qt.h"
 #include "bureau_script.h"
 #include "dossier_temp.h"
 #include "tform1.h"
@@ -15,7 +16,7 @@ namespace {
 class Fenetre : public ::testing::Test {
 protected:
     DossierTemp d;
-    TForm1 f;
+    TForm1 f{cree_bureau_qt};
     BureauScript* b = nullptr;
 
     void SetUp() override {

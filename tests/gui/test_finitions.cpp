@@ -1,5 +1,6 @@
 // The logo, the help panel's title, and where an installed program keeps its
 // settings and files.
+#include "bureau_qt.h"
 #include "bureau_script.h"
 #include "dossier_temp.h"
 #include "emplacements.h"
@@ -40,7 +41,7 @@ TEST(Logo, LeNomEntierDansLImage) {
 
 TEST(Aide, RienDuTitreACoteDuPanneau) {
     DossierTemp d;
-    TForm1 f;
+    TForm1 f{cree_bureau_qt};
     f.Timer1->stop();
     f.remplace_bureau(std::make_unique<BureauScript>());
     f.chemin_executable = d.fichier("glanette");
@@ -128,7 +129,7 @@ TEST_F(Emplacement, SelonLeDossierDuProgramme) {
 // A program whose folder cannot be written (here: it is gone) still starts
 // in the user's documents and closes, its settings in the user's folder.
 TEST_F(Emplacement, FenetreInstalleeOuverteEtFermee) {
-    auto f = std::make_unique<TForm1>();
+    auto f = std::make_unique<TForm1>(cree_bureau_qt);
     f->Timer1->stop();
     f->remplace_bureau(std::make_unique<BureauScript>());
     f->chemin_executable = "/nulle/part/glanette";
@@ -142,7 +143,7 @@ TEST_F(Emplacement, FenetreInstalleeOuverteEtFermee) {
     EXPECT_EQ(ini.rfind("dossier_choisi = " + documents + "\r\n", 0), 0u) << ini;
 
     // The next start reads them back.
-    f = std::make_unique<TForm1>();
+    f = std::make_unique<TForm1>(cree_bureau_qt);
     f->Timer1->stop();
     f->remplace_bureau(std::make_unique<BureauScript>());
     f->chemin_executable = "/nulle/part/glanette";

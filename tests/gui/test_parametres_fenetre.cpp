@@ -1,3 +1,4 @@
+#include "bureau_qt.h"
 #include "bureau_script.h"
 #include "dossier_temp.h"
 #include "tform1.h"
@@ -20,7 +21,7 @@ protected:
 
     // A window started from an executable in the temporary folder.
     void demarre() {
-        f = std::make_unique<TForm1>();
+        f = std::make_unique<TForm1>(cree_bureau_qt);
         f->Timer1->stop();
         auto script = std::make_unique<BureauScript>();
         b = script.get();

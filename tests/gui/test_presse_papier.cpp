@@ -1,4 +1,5 @@
 // The Qt desktop adapter with the real clipboard of the offscreen platform.
+#include "bureau_qt.h"
 #include "dossier_temp.h"
 #include "tform1.h"
 
@@ -14,7 +15,7 @@ namespace {
 class PressePapier : public ::testing::Test {
 protected:
     DossierTemp d;
-    TForm1 f;
+    TForm1 f{cree_bureau_qt};
 
     void SetUp() override {
         f.Timer1->stop();
@@ -63,7 +64,7 @@ TEST(PressePapierOctets, CopierUnCumulAuxOctetsNonUtf8NeLeReprendPas) {
     const std::string cumul = "caf\xe9\r\nligne2";
     d.ecrit("pp_cumul.txt", cumul);
     d.ecrit("pp_cumul_tmp.txt", "ligne2");
-    TForm1 f;
+    TForm1 f{cree_bureau_qt};
     f.Timer1->stop();
     f.chemin_executable = d.fichier("glanette");
     f.FormCreate();

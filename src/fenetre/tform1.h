@@ -3,7 +3,7 @@
 #pragma once
 
 #include "boite_texte.h"
-#include "bureau_qt.h"
+#include "bureau_fenetre.h"
 #include "compteurs.h"
 #include "noyau.h"
 #include "vue.h"
@@ -34,7 +34,8 @@ QPoint position_centree(QSize ecran, QSize fenetre);
 class TForm1 : public QMainWindow, public core::Vue {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // The window's desktop comes from `fabrique`, once the controls exist.
+    explicit TForm1(FabriqueBureau fabrique, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The window's surface, on which every control lies at its place.
@@ -144,7 +145,7 @@ private:
     void top_lu();
 
     std::unique_ptr<core::Bureau> bureau_;
-    BureauQt* bureau_qt_ = nullptr; // the real desktop, unless a test gave another
+    BureauFenetre* bureau_fenetre_ = nullptr; // the real desktop, unless a test gave another
     // What the status display last counted of each box.
     struct Compte {
         std::uint64_t generation = ~std::uint64_t{0};

@@ -4,11 +4,11 @@
 #include "presse_papier_x11.h"
 #include "serveur_x.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
@@ -30,8 +30,8 @@ struct Reponse {
 Reponse lit(PressePapier& pp) {
     Reponse r;
     QEventLoop boucle;
-    QObject::connect(&pp, &PressePapier::lu, &boucle, [&](Lecture l) {
-        r = {true, true, std::move(l)};
+    QObject::connect(&pp, &PressePapier::lu, &boucle, [&] {
+        r = {true, true, pp.prend_lecture().value_or(Lecture{})};
         boucle.quit();
     });
     QObject::connect(&pp, &PressePapier::illisible, &boucle, [&] {
@@ -185,17 +185,22 @@ TEST_F(PressePapierX11Test, SansTexteOuSecret) {
 TEST_F(PressePapierX11Test, ChaqueCopieDUneRafaleSignalee) {
     // Each change read as it is signalled, as the window does.
     std::vector<std::string> lus;
-    QObject ecoute; // ends the connections with the test
-    QObject::connect(pp.get(), &PressePapier::changement, &ecoute, [&] { pp->demande_lecture(); });
-    QObject::connect(pp.get(), &PressePapier::lu, &ecoute,
-                     [&](const Lecture& l) { lus.push_back(l.texte); });
-    const qsizetype avant = changements->count();
-    proprietaire({"rafale", "5", "200", "copie"});
-    ASSERT_TRUE(attend(*changements, avant + 5));
-    QEventLoop boucle;
-    QTimer::singleShot(400, &boucle, &QEventLoop::quit);
-    boucle.exec();
-    EXPECT_EQ(changements->count(), avant + 5);
+    {
+        QObject ecoute; // the route's one reader until the burst is over
+        QObject::connect(pp.get(), &PressePapier::changement, &ecoute,
+                         [&] { pp->demande_lecture(); });
+        QObject::connect(pp.get(), &PressePapier::lu, &ecoute, [&] {
+            while (auto l = pp->prend_lecture())
+                lus.push_back(std::move(l->texte));
+        });
+        const qsizetype avant = changements->count();
+        proprietaire({"rafale", "5", "200", "copie"});
+        ASSERT_TRUE(attend(*changements, avant + 5));
+        QEventLoop boucle;
+        QTimer::singleShot(400, &boucle, &QEventLoop::quit);
+        boucle.exec();
+        EXPECT_EQ(changements->count(), avant + 5);
+    }
 
     // In order, and the last one is what stays.
     ASSERT_FALSE(lus.empty());
@@ -291,7 +296,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     int rc;
     {
-        QApplication app(argc, argv);
+        QGuiApplication app(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
         ::testing::InitGoogleTest(&argc, argv);
         rc = RUN_ALL_TESTS();

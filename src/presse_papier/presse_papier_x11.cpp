@@ -78,7 +78,7 @@ void ajoute(std::string& s, const char* octets, size_t n) {
     constexpr size_t grand = size_t{1} << 20;
     if (s.size() + n > s.capacity() && s.size() + n >= grand) {
         std::string plus;
-        scan::reserve_grand(plus, std::max(2 * s.capacity(), s.size() + n));
+        util::reserve_grand(plus, std::max(2 * s.capacity(), s.size() + n));
         plus.append(s);
         s.swap(plus);
     }
@@ -375,7 +375,7 @@ struct PressePapierX11::Lecteur {
                 if (valeur.size() >= 4) {
                     uint32_t taille;
                     std::memcpy(&taille, valeur.data(), 4);
-                    if (taille <= reserve_maximale) scan::reserve_grand(recu, taille);
+                    if (taille <= reserve_maximale) util::reserve_grand(recu, taille);
                 }
                 etape = Etape::incr;
                 patiente();
@@ -456,7 +456,7 @@ uint32_t PressePapierX11::proprietaire() const {
 void PressePapierX11::termine(std::optional<Lecture> lecture) {
     en_cours_ = false;
     if (lecture)
-        emit lu(std::move(*lecture));
+        livre(std::move(*lecture));
     else
         emit illisible();
 }

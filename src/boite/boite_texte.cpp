@@ -166,7 +166,7 @@ void BoiteTexte::set_texte(std::string t) {
             echantillon ? lf * (octets_.size() / echantillon) + lf / 16 + 16 : 16;
         debuts_.clear();
         debuts_.shrink_to_fit();
-        scan::reserve_grand(debuts_, std::min(estime, octets_.size() / 8 + 16));
+        util::reserve_grand(debuts_, std::min(estime, octets_.size() / 8 + 16));
         debuts_.push_back(0);
         plus_longue_ = 0;
         indexe(0, 0);
@@ -193,7 +193,7 @@ void BoiteTexte::ajoute(std::string_view suite) {
     // Room for this and the next appends, in huge pages: a cumul grows for
     // weeks, and each small page first written costs more than the copy.
     if (octets_.capacity() - ancienne < suite.size())
-        scan::reserve_grand(octets_, 2 * (ancienne + suite.size()));
+        util::reserve_grand(octets_, 2 * (ancienne + suite.size()));
     octets_.append(suite);
     indexe(ancienne, plus);
     if (plus_longue_ != avant || avant == derniere) mesure_largeur();

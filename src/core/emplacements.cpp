@@ -1,7 +1,7 @@
 #include "emplacements.h"
 
-#include "bureau_qt.h"
 #include "chemins.h"
+#include "texte_qt.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 // Reading the settings file into the window at start, and writing it back
 // from the window at close.
+#include "texte_qt.h"
 #include "tform1.h"
 
 #include "emplacements.h"

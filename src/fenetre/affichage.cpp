@@ -3,6 +3,7 @@
 #include "nom_propose.h"
 #include "panneau.h"
 #include "police.h"
+#include "texte_qt.h"
 #include "tform1.h"
 
 #include <QCheckBox>

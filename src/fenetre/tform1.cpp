@@ -3,6 +3,7 @@
 #include "chemins.h"
 #include "compteurs.h"
 #include "modele_liste.h"
+#include "texte_qt.h"
 #include "util.h"
 
 #include <QApplication>
@@ -30,18 +31,18 @@ void ecrit(QLabel* l, const std::string& texte) {
 }
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(FabriqueBureau fabrique, QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Glanette"));
     chemin_executable =
         en_octets(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     construit_controles();
-    auto bureau = std::make_unique<BureauQt>(this, SaveDialog1);
-    bureau_qt_ = bureau.get();
+    auto bureau = fabrique(this, SaveDialog1);
+    bureau_fenetre_ = bureau.get();
     bureau_ = std::move(bureau);
     noyau_ = std::make_unique<core::Noyau>(*bureau_, *this);
     // Each text read gets its own tick, as soon as it is read.
-    connect(bureau_qt_, &BureauQt::top_demande, this, &TForm1::top_lu);
+    connect(bureau_fenetre_, &BureauFenetre::top_demande, this, &TForm1::top_lu);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -54,7 +55,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::remplace_bureau(std::unique_ptr<core::Bureau> b) {
     noyau_->set_bureau(*b);
-    bureau_qt_ = dynamic_cast<BureauQt*>(b.get());
+    bureau_fenetre_ = dynamic_cast<BureauFenetre*>(b.get());
     bureau_ = std::move(b);
 }
 
@@ -138,18 +139,18 @@ void TForm1::affiche_chemins() {
 
 void TForm1::Timer1Timer() {
     // Text typed into the clipboard box is replaced by the clipboard's own.
-    if (bureau_qt_ && memo_pp->modifie()) bureau_qt_->relire();
-    if (bureau_qt_ && !bureau_qt_->avant_top()) return; // the read brings the tick
+    if (bureau_fenetre_ && memo_pp->modifie()) bureau_fenetre_->relire();
+    if (bureau_fenetre_ && !bureau_fenetre_->avant_top()) return; // the read brings the tick
     top_lu();
 }
 
 void TForm1::top_lu() {
-    const std::size_t avant = bureau_qt_ ? bureau_qt_->lectures_en_attente() : 0;
+    const std::size_t avant = bureau_fenetre_ ? bureau_fenetre_->lectures_en_attente() : 0;
     noyau_->tick();
     // Texts read while a box held the ticks back are taken one per tick, in
     // the order they came.
-    if (bureau_qt_ && bureau_qt_->lectures_en_attente() > 0 &&
-        bureau_qt_->lectures_en_attente() < avant)
+    if (bureau_fenetre_ && bureau_fenetre_->lectures_en_attente() > 0 &&
+        bureau_fenetre_->lectures_en_attente() < avant)
         QTimer::singleShot(0, this, &TForm1::top_lu);
 }
 

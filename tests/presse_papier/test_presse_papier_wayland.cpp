@@ -115,9 +115,10 @@ protected:
             GTEST_SKIP() << "pas de session Wayland (lancer par sous_sway.sh)";
         pp = cree_presse_papier_wayland(nullptr);
         ASSERT_TRUE(pp) << "le compositeur n'offre pas data-control";
-        QObject::connect(pp.get(), &PressePapier::lu, [this](const Lecture& l) {
+        QObject::connect(pp.get(), &PressePapier::lu, [this] {
             moment_lu = std::chrono::steady_clock::now();
-            lus.push_back(l);
+            while (auto l = pp->prend_lecture())
+                lus.push_back(std::move(*l));
         });
         QObject::connect(pp.get(), &PressePapier::illisible, [this] { ++illisibles; });
         QObject::connect(pp.get(), &PressePapier::changement, [this] { ++changements; });

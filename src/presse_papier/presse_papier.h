@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QObject>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 // What one read found.
@@ -17,7 +19,6 @@ struct Lecture {
     // empty and must never be taken.
     bool secret = false;
 };
-Q_DECLARE_METATYPE(Lecture)
 
 class PressePapier : public QObject {
     Q_OBJECT
@@ -41,13 +42,34 @@ public:
     // True while the clipboard still holds what this program put there last.
     virtual bool possede() const = 0;
 
+    // The texts read, oldest first, each given once to the route's one
+    // reader: a large text is handed over, never copied, and nothing is left
+    // behind half-moved for another listener.
+    std::optional<Lecture> prend_lecture() {
+        if (lues_.empty()) return std::nullopt;
+        Lecture l = std::move(lues_.front());
+        lues_.pop_front();
+        return l;
+    }
+
 signals:
     // The clipboard's owner or contents changed.
     void changement();
-    void lu(Lecture lecture);
+    // A read ended with a text, waiting in prend_lecture().
+    void lu();
     // The read gave up: the owner did not answer within the time limit, or
     // the clipboard cannot be read now. Never an empty text.
     void illisible();
+
+protected:
+    // A read's end, on the object's thread: its text is queued, then told.
+    void livre(Lecture l) {
+        lues_.push_back(std::move(l));
+        emit lu();
+    }
+
+private:
+    std::deque<Lecture> lues_;
 };
 
 // The route for this session: Wayland's data-control protocol where the

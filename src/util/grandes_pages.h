@@ -11,7 +11,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace scan {
+namespace util {
 
 // An advice, given before the buffer is first written: the bytes and their
 // addresses stay as they are, and a system without huge pages ignores it.
@@ -31,4 +31,4 @@ template <class Conteneur> void reserve_grand(Conteneur& c, std::size_t n) {
     grandes_pages(c.data(), c.capacity() * sizeof(*c.data()));
 }
 
-} // namespace scan
+} // namespace util

@@ -50,7 +50,7 @@ public:
             const QByteArray b = d->text().toLocal8Bit();
             l.texte.assign(b.constData(), static_cast<std::size_t>(b.size()));
         }
-        emit lu(std::move(l));
+        livre(std::move(l));
     }
 
     bool met_texte(const std::string& texte) override {

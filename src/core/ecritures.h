@@ -1,0 +1,90 @@
+// What the three working files still owe to the boxes, and the states in
+// which the files last matched them.
+//
+// A text taken is kept in memory until its file holds it: the cumul box
+// holds texts that the cumul file lacks, the snapshot file lacks the last
+// text taken, the table file lacks the table shown. What is owed goes out
+// with the next write that succeeds, always in the order cumul, snapshot,
+// table, so that a text is never marked as taken before it is kept; until
+// then, the files are not read back over it.
+#pragma once
+
+#include "fichiers.h"
+#include "vue.h"
+
+#include <optional>
+#include <string>
+
+namespace core {
+
+class Ecritures {
+public:
+    // A text was appended to the cumul box and became the snapshot, shown in
+    // its box: both files owe it.
+    void texte_pris() {
+        cumul_du_ = true;
+        instantane_du_ = true;
+        instantane_garde_.reset();
+    }
+    // The snapshot file owes what its box shows now (a tick cut short between
+    // its two writes left the cumul file ahead).
+    void instantane_de_la_boite() { instantane_du_ = true; }
+    // The snapshot file owes this text, whatever its box shows meanwhile.
+    void instantane_a_ecrire(std::string texte) {
+        instantane_garde_ = std::move(texte);
+        instantane_du_ = true;
+    }
+    // Once the box may change (the user types in it), the text owed is kept
+    // apart from it.
+    void garde_instantane(const std::string& boite) {
+        if (instantane_du_ && !instantane_garde_) instantane_garde_ = boite;
+    }
+    // The table box holds a table that its file lacks.
+    void tableau_a_ecrire() { tableau_du_ = true; }
+
+    bool cumul_du() const { return cumul_du_; }
+    bool instantane_du() const { return instantane_du_; }
+    // The snapshot owed, when kept apart from its box.
+    const std::optional<std::string>& instantane_garde() const { return instantane_garde_; }
+
+    // Writes what is owed, in order; the first failure throws and leaves the
+    // rest owed. `instantane`: the snapshot's text when its box does not
+    // show it yet.
+    void ecrit(Vue& vue, const std::string& fichier_cumul, const std::string& fichier_anc_pp,
+               const std::string& fichier_tableau, const std::string* instantane = nullptr);
+
+    // The table alone, at once: it is built from the cumul box, never read
+    // back from its file, so it need not wait for the cumul's write.
+    void ecrit_tableau(Vue& vue, const std::string& fichier_tableau);
+
+    // The files as the boxes last matched them: a file still in that state
+    // need not be read again.
+    bool cumul_connu(const std::optional<EtatFichier>& etat) const { return etat == cumul_connu_; }
+    bool instantane_connu(const std::optional<EtatFichier>& etat) const {
+        return instantane_connu_ && etat == instantane_connu_;
+    }
+    void cumul_lu(std::optional<EtatFichier> etat) { cumul_connu_ = etat; }
+    void instantane_lu(std::optional<EtatFichier> etat) { instantane_connu_ = etat; }
+    // The snapshot box no longer shows the file: it is read at the next tick.
+    void oublie_instantane() { instantane_connu_.reset(); }
+
+    // Another cumul file was named: the snapshot owed was the old file's
+    // concern; the texts the cumul box holds go to the new one.
+    void change_de_fichiers() {
+        instantane_du_ = false;
+        instantane_garde_.reset();
+        cumul_connu_.reset();
+        instantane_connu_.reset();
+    }
+    // Everything was cleared: nothing is owed, nothing is known.
+    void efface() { *this = Ecritures{}; }
+
+private:
+    bool cumul_du_ = false;
+    bool instantane_du_ = false;
+    std::optional<std::string> instantane_garde_;
+    bool tableau_du_ = false;
+    std::optional<EtatFichier> cumul_connu_, instantane_connu_;
+};
+
+} // namespace core

@@ -1,0 +1,188 @@
+#include "presse_papier_wayland.h"
+
+#ifndef GLANETTE_WAYLAND
+
+// Built without Wayland: the other routes stay.
+class FilWayland {};
+std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject*) {
+    return nullptr;
+}
+PressePapierWayland::PressePapierWayland(QObject* parent) : PressePapier(parent) {}
+PressePapierWayland::~PressePapierWayland() = default;
+void PressePapierWayland::demande_lecture() {}
+bool PressePapierWayland::met_texte(const std::string&) {
+    return false;
+}
+bool PressePapierWayland::vide() {
+    return false;
+}
+const char* PressePapierWayland::protocole() const {
+    return "";
+}
+void PressePapierWayland::source_annulee(std::uint64_t) {}
+
+#else
+
+#include "fil_wayland.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+template <class P> class Liaison final : public FilWayland {
+public:
+    using FilWayland::FilWayland;
+    const char* protocole() const override { return P::nom; }
+
+private:
+    using Offre = typename P::offre;
+    using Source = typename P::source;
+    using Appareil = typename P::appareil;
+
+    void lie_gestionnaire(wl_registry* registre, std::uint32_t nom,
+                          std::uint32_t version) override {
+        gestionnaire_ = static_cast<typename P::gestionnaire*>(wl_registry_bind(
+            registre, nom, P::interface_gestionnaire(), std::min(version, P::version)));
+        appareil_ = P::appareil_de(gestionnaire_, siege_);
+        P::ecoute(appareil_, &ecoute_appareil, this);
+    }
+    void recoit(wl_proxy* o, const char* type, int fd) override {
+        P::recoit(reinterpret_cast<Offre*>(o), type, fd);
+    }
+    void detruit_offre(wl_proxy* o) override { P::detruit(reinterpret_cast<Offre*>(o)); }
+    wl_proxy* cree_source() override {
+        auto* s = P::cree_source(gestionnaire_);
+        P::ecoute(s, &ecoute_source, this);
+        return proxy(s);
+    }
+    void offre_type(wl_proxy* s, const char* type) override {
+        P::offre_type(reinterpret_cast<Source*>(s), type);
+    }
+    void detruit_source(wl_proxy* s) override { P::detruit(reinterpret_cast<Source*>(s)); }
+    void pose_selection(wl_proxy* s) override {
+        P::pose_selection(appareil_, reinterpret_cast<Source*>(s));
+    }
+    void detruit_appareil() override {
+        if (appareil_) P::detruit(appareil_);
+        if (gestionnaire_) P::detruit(gestionnaire_);
+        appareil_ = nullptr;
+        gestionnaire_ = nullptr;
+    }
+
+    static Liaison* de(void* d) { return static_cast<Liaison*>(d); }
+    static void sur_offre(void* d, Appareil*, Offre* o) {
+        P::ecoute(o, &ecoute_offre, d);
+        de(d)->offre_annoncee(proxy(o));
+    }
+    static void sur_selection(void* d, Appareil*, Offre* o) { de(d)->selection_recue(proxy(o)); }
+    static void sur_fin(void* d, Appareil*) { de(d)->appareil_fini(); }
+    static void sur_primaire(void* d, Appareil*, Offre* o) {
+        if (o) de(d)->offre_ignoree(proxy(o));
+    }
+    static void sur_type(void* d, Offre* o, const char* type) {
+        de(d)->type_annonce(proxy(o), type);
+    }
+    static void sur_envoi(void* d, Source* s, const char* type, std::int32_t fd) {
+        de(d)->envoi_demande(proxy(s), type, fd);
+    }
+    static void sur_annulation(void* d, Source* s) { de(d)->source_perdue(proxy(s)); }
+
+    static constexpr typename P::ecoute_appareil ecoute_appareil{sur_offre, sur_selection, sur_fin,
+                                                                 sur_primaire};
+    static constexpr typename P::ecoute_offre ecoute_offre{sur_type};
+    static constexpr typename P::ecoute_source ecoute_source{sur_envoi, sur_annulation};
+
+    typename P::gestionnaire* gestionnaire_ = nullptr;
+    Appareil* appareil_ = nullptr;
+};
+
+// The globals the compositor offers that this route can use.
+struct Globaux {
+    std::uint32_t siege = 0;
+    std::uint32_t ext = 0, version_ext = 0;
+    std::uint32_t wlr = 0, version_wlr = 0;
+};
+
+void sur_global(void* d, wl_registry*, std::uint32_t nom, const char* interface,
+                std::uint32_t version) {
+    auto& g = *static_cast<Globaux*>(d);
+    const std::string_view i = interface;
+    if (i == wl_seat_interface.name && !g.siege)
+        g.siege = nom;
+    else if (i == ext_data_control_manager_v1_interface.name) {
+        g.ext = nom;
+        g.version_ext = version;
+    } else if (i == zwlr_data_control_manager_v1_interface.name) {
+        g.wlr = nom;
+        g.version_wlr = version;
+    }
+}
+void sur_global_retire(void*, wl_registry*, std::uint32_t) {}
+constexpr wl_registry_listener ecoute_registre{sur_global, sur_global_retire};
+
+} // namespace
+
+std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject* parent) {
+    const char* nom = std::getenv("WAYLAND_DISPLAY");
+    if (!nom || !*nom) return nullptr;
+    wl_display* affichage = wl_display_connect(nullptr);
+    if (!affichage) return nullptr;
+
+    Globaux g;
+    wl_registry* registre = wl_display_get_registry(affichage);
+    wl_registry_add_listener(registre, &ecoute_registre, &g);
+    if (wl_display_roundtrip(affichage) < 0 || !g.siege || (!g.ext && !g.wlr)) {
+        wl_registry_destroy(registre);
+        wl_display_disconnect(affichage);
+        return nullptr;
+    }
+
+    std::unique_ptr<PressePapierWayland> pp(new PressePapierWayland(parent));
+    // The connection belongs to the thread's object from here on.
+    if (g.ext)
+        pp->fil_ = std::make_unique<Liaison<data_control_ext>>(affichage, pp.get());
+    else
+        pp->fil_ = std::make_unique<Liaison<data_control_wlr>>(affichage, pp.get());
+    const bool lie = g.ext ? pp->fil_->lie(registre, g.ext, g.version_ext, g.siege)
+                           : pp->fil_->lie(registre, g.wlr, g.version_wlr, g.siege);
+    wl_registry_destroy(registre);
+    if (!lie) return nullptr;
+    pp->fil_->demarre();
+    return pp;
+}
+
+PressePapierWayland::PressePapierWayland(QObject* parent) : PressePapier(parent) {}
+
+PressePapierWayland::~PressePapierWayland() {
+    if (fil_) fil_->arrete();
+}
+
+void PressePapierWayland::demande_lecture() {
+    fil_->envoie({FilWayland::Commande::lire, nullptr, 0});
+}
+
+bool PressePapierWayland::met_texte(const std::string& texte) {
+    if (fil_->rompu()) return false;
+    possede_ = true;
+    fil_->envoie(
+        {FilWayland::Commande::met, std::make_shared<const std::string>(texte), ++generation_});
+    return true;
+}
+
+bool PressePapierWayland::vide() {
+    if (fil_->rompu()) return false;
+    possede_ = false;
+    fil_->envoie({FilWayland::Commande::vide, nullptr, ++generation_});
+    return true;
+}
+
+const char* PressePapierWayland::protocole() const {
+    return fil_->protocole();
+}
+
+void PressePapierWayland::source_annulee(std::uint64_t generation) {
+    if (generation == generation_) possede_ = false;
+}
+
+#endif
