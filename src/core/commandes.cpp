@@ -3,6 +3,7 @@
 // stays done.
 #include "noyau.h"
 
+#include "ajout.h"
 #include "fichiers.h"
 #include "nom_propose.h"
 
@@ -19,6 +20,7 @@ void Noyau::efface_tout() {
     ecritures_.efface();
     constructeur_.reset();
     vue_.set_texte(Boite::cumul, {});
+    oublie_ajout(fichier_cumul);
     ecrire_fichier(fichier_cumul, "");
     if (fichier_existe(fichier_cumul)) vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
     bureau_->vide_presse_papier();

@@ -7,6 +7,11 @@
 // with the next write that succeeds, always in the order cumul, snapshot,
 // table, so that a text is never marked as taken before it is kept; until
 // then, the files are not read back over it.
+//
+// The cumul file grows by appends while the box only grew since the file
+// last matched it byte for byte; it is written whole after anything else (an
+// edit of the box, a file changed by someone else, line breaks mended on
+// reading, another file named).
 #pragma once
 
 #include "fichiers.h"
@@ -60,10 +65,18 @@ public:
     // The files as the boxes last matched them: a file still in that state
     // need not be read again.
     bool cumul_connu(const std::optional<EtatFichier>& etat) const { return etat == cumul_connu_; }
+    // The cumul box was just filled from the file in that state; the file's
+    // bytes are the box's when their sizes agree (a mended line break adds a
+    // byte).
+    void cumul_lu(std::optional<EtatFichier> etat, std::size_t taille_boite) {
+        cumul_connu_ = etat;
+        cumul_exact_ = etat && etat->taille == static_cast<std::int64_t>(taille_boite);
+    }
+    // The box changed other than by growing at its end: its next write is whole.
+    void cumul_change() { cumul_exact_ = false; }
     bool instantane_connu(const std::optional<EtatFichier>& etat) const {
         return instantane_connu_ && etat == instantane_connu_;
     }
-    void cumul_lu(std::optional<EtatFichier> etat) { cumul_connu_ = etat; }
     void instantane_lu(std::optional<EtatFichier> etat) { instantane_connu_ = etat; }
     // The snapshot box no longer shows the file: it is read at the next tick.
     void oublie_instantane() { instantane_connu_.reset(); }
@@ -74,17 +87,22 @@ public:
         instantane_du_ = false;
         instantane_garde_.reset();
         cumul_connu_.reset();
+        cumul_exact_ = false;
         instantane_connu_.reset();
     }
     // Everything was cleared: nothing is owed, nothing is known.
     void efface() { *this = Ecritures{}; }
 
 private:
+    void ecrit_cumul(const std::string& cumul, const std::string& fichier);
+
     bool cumul_du_ = false;
     bool instantane_du_ = false;
     std::optional<std::string> instantane_garde_;
     bool tableau_du_ = false;
     std::optional<EtatFichier> cumul_connu_, instantane_connu_;
+    // The box begins with exactly the bytes of the cumul file in its known state.
+    bool cumul_exact_ = false;
 };
 
 } // namespace core

@@ -1,5 +1,6 @@
 #include "noyau.h"
 
+#include "ajout.h"
 #include "chemins.h"
 #include "fichiers.h"
 #include "tableau.h"
@@ -36,9 +37,12 @@ void Noyau::charge_fichiers() {
         vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
         ecritures_.instantane_lu(etat);
     }
+    // A copy cut short while it was appended is taken back: the text is
+    // taken again from the clipboard, whole.
+    repare_ajout(fichier_cumul);
     if (const auto etat = etat_fichier(fichier_cumul)) {
         vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
-        ecritures_.cumul_lu(etat);
+        ecritures_.cumul_lu(etat, vue_.texte(Boite::cumul).size());
         constructeur_.reset();
     }
     // In SCAN the table is built from the cumul right after: its file would

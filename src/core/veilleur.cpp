@@ -118,11 +118,16 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
         const auto etat = etat_fichier(fichier_cumul);
         if (etat && (!ecritures_.cumul_connu(etat) || vue_.edite(Boite::cumul))) {
             vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+            ecritures_.cumul_lu(etat, vue_.texte(Boite::cumul).size());
             constructeur_.reset();
         }
     }
-    // Text typed into the box goes out with it: the table starts again.
-    if (vue_.edite(Boite::cumul)) constructeur_.reset();
+    // Text typed into the box goes out with it: the table starts again, and
+    // the file is written whole.
+    if (vue_.edite(Boite::cumul)) {
+        constructeur_.reset();
+        ecritures_.cumul_change();
+    }
     if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))
         vue_.ajoute_texte(Boite::cumul, texte::crlf);
     vue_.ajoute_texte(Boite::cumul, courant);

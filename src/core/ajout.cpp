@@ -1,0 +1,128 @@
+#include "ajout.h"
+
+#include "erreur.h"
+
+#include <QFile>
+#include <cinttypes>
+#include <cstdio>
+#include <optional>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace core {
+
+namespace {
+
+QString nom_qt(const std::string& chemin) {
+    return QString::fromLocal8Bit(chemin);
+}
+
+struct Journal {
+    std::uint64_t identite = 0; // the file's inode: a file renamed over has another
+    std::int64_t avant = 0, apres = 0;
+};
+
+// The file's identity, 0 where the system gives none.
+std::uint64_t identite(int fd) {
+#ifdef _WIN32
+    static_cast<void>(fd);
+    return 0;
+#else
+    struct stat s {};
+    if (fstat(fd, &s) != 0) return 0;
+    return static_cast<std::uint64_t>(s.st_ino);
+#endif
+}
+
+bool synchronise(QFile& f) {
+#ifdef _WIN32
+    return f.flush() && (f.handle() < 0 || _commit(f.handle()) == 0);
+#else
+    return fdatasync(f.handle()) == 0;
+#endif
+}
+
+// The whole line in one write; a record cut short lacks its end of line and
+// reads as damaged.
+bool ecrit_journal(const std::string& chemin, const Journal& j) {
+    char ligne[128];
+    const int n =
+        std::snprintf(ligne, sizeof ligne, "glanette-ajout 1 %" PRIu64 " %" PRId64 " %" PRId64 "\n",
+                      j.identite, j.avant, j.apres);
+    QFile f(nom_qt(chemin_journal_ajout(chemin)));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
+    return f.write(ligne, n) == n && synchronise(f);
+}
+
+std::optional<Journal> lit_journal(const std::string& chemin) {
+    QFile f(nom_qt(chemin_journal_ajout(chemin)));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray ligne = f.read(200);
+    if (!ligne.endsWith('\n')) return std::nullopt;
+    Journal j;
+    int version = 0;
+    char fin = 0;
+    if (std::sscanf(ligne.constData(), "glanette-ajout %d %" SCNu64 " %" SCNd64 " %" SCNd64 "%c",
+                    &version, &j.identite, &j.avant, &j.apres, &fin) != 5 ||
+        version != 1 || fin != '\n' || j.avant < 0 || j.apres <= j.avant)
+        return std::nullopt;
+    return j;
+}
+
+} // namespace
+
+std::string chemin_journal_ajout(const std::string& fichier) {
+    return fichier + ".ajout";
+}
+
+bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
+                       std::int64_t taille_avant) {
+    QFile f(nom_qt(chemin));
+    if (chemin.empty() || !f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
+        f.size() != taille_avant || !f.seek(taille_avant))
+        throw Erreur(message_creer(chemin));
+    if (ajout.empty()) return true;
+    const Journal j{identite(f.handle()), taille_avant,
+                    taille_avant + static_cast<std::int64_t>(ajout.size())};
+    if (!ecrit_journal(chemin, j)) {
+        oublie_ajout(chemin);
+        return false;
+    }
+    std::size_t ecrit = 0;
+    while (ecrit < ajout.size()) {
+        const qint64 n = f.write(ajout.data() + ecrit, static_cast<qint64>(ajout.size() - ecrit));
+        if (n <= 0) break;
+        ecrit += static_cast<std::size_t>(n);
+    }
+    if (ecrit == ajout.size() && synchronise(f)) return true;
+    // A full disk takes part of the text: what went out is taken back, so the
+    // file ends with a whole text, and the next try writes it again.
+    if (f.resize(taille_avant)) synchronise(f);
+    throw Erreur(message_creer(chemin));
+}
+
+bool repare_ajout(const std::string& chemin) {
+    const auto j = lit_journal(chemin);
+    if (!j) return false;
+    QFile f(nom_qt(chemin));
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    if (j->identite != identite(static_cast<int>(f.handle()))) return false;
+    // Whole at its size after; cut short anywhere below it. A file of another
+    // size was written by someone else since: it is theirs.
+    const qint64 taille = f.size();
+    if (taille <= j->avant || taille >= j->apres) return false;
+    if (!f.resize(j->avant)) return false;
+    synchronise(f);
+    return true;
+}
+
+void oublie_ajout(const std::string& chemin) {
+    QFile::remove(nom_qt(chemin_journal_ajout(chemin)));
+}
+
+} // namespace core

@@ -1,0 +1,41 @@
+// Growing a file by appending, so that a copy costs its own text and not the
+// whole cumul, without giving up what a whole write through a temporary file
+// guarantees: after a kill or a power loss the file holds the texts it held
+// before, each whole, and at most the new one, whole.
+//
+// Before the new bytes go out, a record of the append (the file's identity,
+// its size before and after) is written and synced beside the file, in
+// "<file>.ajout". At the next start, a file whose
+// size lies between the two sizes of its record was cut during the append,
+// and is cut back to its size before it. A record that is missing, damaged
+// or about another file (one renamed over, or written whole since) is of no
+// use and is ignored: it costs nothing but the check.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// The append record's path beside the file.
+std::string chemin_journal_ajout(const std::string& fichier);
+
+// Appends `ajout` to a file that must hold exactly `taille_avant` bytes, and
+// syncs it. False, with nothing written, where the record cannot be made (a
+// folder that lets its files be written but none be created, a full disk):
+// the file must then be written whole. Throws Erreur(message_creer) when the
+// file is not of that size or a write fails; the file is then cut back to
+// `taille_avant` where possible.
+[[nodiscard]] bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
+                                     std::int64_t taille_avant);
+
+// Undoes an append cut short, as the record beside the file tells it. True
+// when the file was cut back. Never throws: a file it cannot repair stays as
+// it is.
+bool repare_ajout(const std::string& chemin);
+
+// Forgets the record: the file is about to be written whole.
+void oublie_ajout(const std::string& chemin);
+
+} // namespace core

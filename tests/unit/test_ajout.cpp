@@ -1,0 +1,150 @@
+// The cumul grows by appends: what a copy writes, and what a kill or a power
+// loss in the middle of an append leaves after the next start.
+#include "ajout.h"
+#include "noyau_en_dossier.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+ino_t inode(const std::string& chemin) {
+    struct stat s {};
+    return ::stat(chemin.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+class Ajout : public NoyauEnDossier {
+protected:
+    std::string cumul() const { return d.fichier("pp_cumul.txt"); }
+};
+
+// The core of one run of the program on a folder, in SCAN.
+struct Poste {
+    BureauScript b;
+    VueMemoire v;
+    core::Noyau n{b, v};
+    explicit Poste(const std::string& dossier) {
+        n.dossier_choisi = dossier;
+        n.derive_chemins_cumul("pp_cumul.txt");
+        n.derive_chemin_tableau("pp_tableau.txt");
+        n.applique_specif(core::specif_scan);
+        n.charge_fichiers();
+    }
+    void copie(const std::string& t) {
+        b.presse_papier = t;
+        n.tick();
+    }
+};
+
+TEST_F(Ajout, UneCopieAjouteSonTexteSansReecrireLeFichier) {
+    copie("A");
+    const ino_t premier = inode(cumul());
+    copie("B");
+    copie("C\r\nsuite");
+    EXPECT_EQ(d.lit("pp_cumul.txt"), "A\r\nB\r\nC\r\nsuite");
+    EXPECT_EQ(inode(cumul()), premier) << "the same file, grown in place";
+    EXPECT_EQ(d.lit("pp_cumul.txt.ajout").rfind("glanette-ajout 1 ", 0), 0u);
+}
+
+// What makes the file no longer the box's beginning writes it whole, once,
+// and the appends go on from there.
+TEST(AjoutReecrit, ApresUnChangementLeFichierEstReecritEntier) {
+    struct Cas {
+        const char* nom;
+        std::string fichier; // what another program leaves after the first copy
+        std::string attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"LF breaks, mended on reading", "x\ny", "x\r\ny\r\nB\r\nC"},
+        {"rewritten by another program", "autre", "autre\r\nB\r\nC"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        DossierTemp d;
+        Poste p(d.chemin());
+        p.copie("A");
+        d.ecrit("pp_cumul.txt", c.fichier);
+        p.copie("B");
+        p.copie("C");
+        EXPECT_EQ(d.lit("pp_cumul.txt"), c.attendu);
+        EXPECT_TRUE(p.b.erreurs.empty());
+    }
+}
+
+// A power loss keeps any prefix of the bytes of the last append. Cut there,
+// with the snapshot still the text before (its write comes after), the next
+// start takes the text again, whole and once.
+TEST(AjoutCoupe, ChaqueOctetDuDernierAjoutDonneLesTextesEntiers) {
+    const std::string a = "Timestamp\tTurbidity\r\n2021-01-01 10:00\t1.5";
+    const std::string bl = "Timestamp\tTurbidity\r\n2021-01-01 10:01\t1.7\r\nfin é";
+    const std::string attendu = a + "\r\n" + bl;
+    for (std::size_t coupe = a.size(); coupe <= attendu.size(); ++coupe) {
+        SCOPED_TRACE("cut at " + std::to_string(coupe));
+        DossierTemp d;
+        {
+            Poste p(d.chemin());
+            p.copie(a);
+            p.copie(bl);
+            ASSERT_EQ(d.lit("pp_cumul.txt"), attendu);
+        }
+        // The snapshot as it was before the append, written before it.
+        d.ecrit("pp_cumul_tmp.txt", a);
+        const timespec avant[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, d.fichier("pp_cumul_tmp.txt").c_str(), avant, 0), 0);
+        ASSERT_EQ(::truncate(d.fichier("pp_cumul.txt").c_str(), static_cast<off_t>(coupe)), 0);
+
+        // The next start, the clipboard still holding the last text.
+        Poste p(d.chemin());
+        p.copie(bl);
+        p.copie(bl);
+        EXPECT_EQ(d.lit("pp_cumul.txt"), attendu);
+        EXPECT_EQ(d.lit("pp_cumul_tmp.txt"), bl);
+        EXPECT_EQ(p.n.nb_cumuls, coupe < attendu.size() ? 1 : 0);
+        EXPECT_TRUE(p.b.erreurs.empty());
+    }
+}
+
+// The record is only ever a help: missing, damaged, or about another file, it
+// leaves the file as it is.
+TEST(AjoutCoupe, UnJournalInutilisableNeTouchePasAuFichier) {
+    DossierTemp d;
+    const std::string f = d.fichier("c.txt");
+    d.ecrit("c.txt", "ancien");
+    ASSERT_TRUE(core::ajoute_au_fichier(f, "\r\nnouveau", 6));
+    const std::string journal = d.lit("c.txt.ajout");
+    ASSERT_EQ(::truncate(f.c_str(), 9), 0);
+
+    const std::vector<std::pair<const char*, std::string>> cas = {
+        {"missing", "<absent>"},
+        {"empty", ""},
+        {"cut short", journal.substr(0, journal.size() - 1)},
+        {"garbage", "glanette-ajout 1 x y z\n"},
+        {"another file", "glanette-ajout 1 1 6 15\n"},
+    };
+    for (const auto& [nom, contenu] : cas) {
+        SCOPED_TRACE(nom);
+        ::unlink((f + ".ajout").c_str());
+        if (contenu != "<absent>") d.ecrit("c.txt.ajout", contenu);
+        EXPECT_FALSE(core::repare_ajout(f));
+        EXPECT_EQ(d.lit("c.txt"), "ancien\r\nn");
+    }
+    // Its own record cuts it back.
+    d.ecrit("c.txt.ajout", journal);
+    EXPECT_TRUE(core::repare_ajout(f));
+    EXPECT_EQ(d.lit("c.txt"), "ancien");
+    // A file of another size than the append's was written by someone else.
+    d.ecrit("c.txt", "ancien\r\nnouveau et plus");
+    EXPECT_FALSE(core::repare_ajout(f));
+}
+
+TEST(AjoutCoupe, UnFichierQuiNEstPlusDeLaTailleAttendueNEstPasAllonge) {
+    DossierTemp d;
+    d.ecrit("c.txt", "abc");
+    EXPECT_THROW(static_cast<void>(core::ajoute_au_fichier(d.fichier("c.txt"), "x", 2)),
+                 core::Erreur);
+    EXPECT_EQ(d.lit("c.txt"), "abc");
+}
+
+} // namespace
