@@ -202,6 +202,24 @@ void BoiteTexte::ajoute(std::string_view suite) {
     viewport()->update();
 }
 
+void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
+    depuis = std::min(depuis, octets_.size());
+    if (depuis == octets_.size()) {
+        ajoute(fin);
+        return;
+    }
+    const std::size_t curseur = curseur_, ancre = ancre_;
+    const int haut = verticalScrollBar()->value(), gauche = horizontalScrollBar()->value();
+    const bool au_bout = haut >= verticalScrollBar()->maximum();
+    remplace(depuis, octets_.size(), fin);
+    modifie_ = false;
+    curseur_ = aligne(curseur);
+    ancre_ = aligne(ancre);
+    verticalScrollBar()->setValue(au_bout ? verticalScrollBar()->maximum() : haut);
+    horizontalScrollBar()->setValue(gauche);
+    viewport()->update();
+}
+
 // Bytes [a, b) become `nouveau`: the line starts inside the old bytes go,
 // those of the new bytes come in, the ones after move by the difference.
 void BoiteTexte::remplace(std::size_t a, std::size_t b, std::string_view nouveau) {

@@ -32,6 +32,10 @@ public:
     void set_texte(std::string t);
     // Appends at the end; a view scrolled to the end stays at the end.
     void ajoute(std::string_view fin);
+    // The text from byte `depuis` (a line start) on becomes `fin`, set by the
+    // program as set_texte does: costs the bytes replaced, not the text's;
+    // the view stays where it is, or at the end when it was there.
+    void remplace_fin(std::size_t depuis, std::string_view fin);
     // True once the user changed the text since it was last set.
     bool modifie() const { return modifie_; }
     // Changes whenever the text changes other than by growing at its end, so

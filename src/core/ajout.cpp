@@ -87,7 +87,7 @@ bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
         f.size() != taille_avant || !f.seek(taille_avant))
         throw Erreur(message_creer(chemin));
     if (ajout.empty()) return true;
-    const Journal j{identite(f.handle()), taille_avant,
+    const Journal j{identite(static_cast<int>(f.handle())), taille_avant,
                     taille_avant + static_cast<std::int64_t>(ajout.size())};
     if (!ecrit_journal(chemin, j)) {
         oublie_ajout(chemin);

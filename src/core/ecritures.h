@@ -8,15 +8,16 @@
 // table, so that a text is never marked as taken before it is kept; until
 // then, the files are not read back over it.
 //
-// The cumul file grows by appends while the box only grew since the file
-// last matched it byte for byte; it is written whole after anything else (an
-// edit of the box, a file changed by someone else, line breaks mended on
-// reading, another file named).
+// The cumul and table files grow by appends while their boxes only grew
+// since the files last matched them byte for byte; they are written whole
+// after anything else (an edit of the box, a table row changed, a file
+// changed by someone else, line breaks mended on reading, another file).
 #pragma once
 
 #include "fichiers.h"
 #include "vue.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -44,8 +45,12 @@ public:
     void garde_instantane(const std::string& boite) {
         if (instantane_du_ && !instantane_garde_) instantane_garde_ = boite;
     }
-    // The table box holds a table that its file lacks.
-    void tableau_a_ecrire() { tableau_du_ = true; }
+    // The table box holds a table that its file lacks, the same as the last
+    // one up to byte `depuis`.
+    void tableau_a_ecrire(std::size_t depuis = 0) {
+        tableau_du_ = true;
+        tableau_.change_depuis(depuis);
+    }
 
     bool cumul_du() const { return cumul_du_; }
     bool instantane_du() const { return instantane_du_; }
@@ -64,16 +69,15 @@ public:
 
     // The files as the boxes last matched them: a file still in that state
     // need not be read again.
-    bool cumul_connu(const std::optional<EtatFichier>& etat) const { return etat == cumul_connu_; }
+    bool cumul_connu(const std::optional<EtatFichier>& etat) const { return etat == cumul_.connu; }
     // The cumul box was just filled from the file in that state; the file's
     // bytes are the box's when their sizes agree (a mended line break adds a
     // byte).
     void cumul_lu(std::optional<EtatFichier> etat, std::size_t taille_boite) {
-        cumul_connu_ = etat;
-        cumul_exact_ = etat && etat->taille == static_cast<std::int64_t>(taille_boite);
+        cumul_.lu(etat, taille_boite);
     }
     // The box changed other than by growing at its end: its next write is whole.
-    void cumul_change() { cumul_exact_ = false; }
+    void cumul_change() { cumul_.change_depuis(0); }
     bool instantane_connu(const std::optional<EtatFichier>& etat) const {
         return instantane_connu_ && etat == instantane_connu_;
     }
@@ -86,23 +90,34 @@ public:
     void change_de_fichiers() {
         instantane_du_ = false;
         instantane_garde_.reset();
-        cumul_connu_.reset();
-        cumul_exact_ = false;
+        cumul_ = {};
         instantane_connu_.reset();
     }
     // Everything was cleared: nothing is owed, nothing is known.
     void efface() { *this = Ecritures{}; }
 
 private:
-    void ecrit_cumul(const std::string& cumul, const std::string& fichier);
+    // A file that grows with its box: its state when it last matched the
+    // box, and how many of the box's first bytes it then held.
+    struct Suivi {
+        std::optional<EtatFichier> connu;
+        std::size_t commun = 0;
+        void lu(std::optional<EtatFichier> etat, std::size_t taille_boite) {
+            connu = etat;
+            commun =
+                etat && etat->taille == static_cast<std::int64_t>(taille_boite) ? taille_boite : 0;
+        }
+        void change_depuis(std::size_t depuis) { commun = std::min(commun, depuis); }
+        // Appends what the box has past the file, or writes it whole.
+        void ecrit(const std::string& texte, const std::string& fichier);
+    };
 
     bool cumul_du_ = false;
     bool instantane_du_ = false;
     std::optional<std::string> instantane_garde_;
     bool tableau_du_ = false;
-    std::optional<EtatFichier> cumul_connu_, instantane_connu_;
-    // The box begins with exactly the bytes of the cumul file in its known state.
-    bool cumul_exact_ = false;
+    Suivi cumul_, tableau_;
+    std::optional<EtatFichier> instantane_connu_;
 };
 
 } // namespace core

@@ -40,6 +40,7 @@ void Noyau::charge_fichiers() {
     // A copy cut short while it was appended is taken back: the text is
     // taken again from the clipboard, whole.
     repare_ajout(fichier_cumul);
+    repare_ajout(fichier_tableau);
     if (const auto etat = etat_fichier(fichier_cumul)) {
         vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
         ecritures_.cumul_lu(etat, vue_.texte(Boite::cumul).size());
@@ -73,14 +74,26 @@ void Noyau::traite_scan() {
     if (!suite) {
         constructeur_.emplace(colonnes, cumul.size());
         static_cast<void>(constructeur_->lit(cumul)); // from nothing, any text is read
+        tableau_montre_.reset();
     }
-    scan::Tableau t = constructeur_->tableau(bureau_->separateur_decimal());
+    // While the box shows the builder's last table, only the lines that
+    // changed are made and shown: a copy of new dates costs its own lines.
+    const std::string& montre = vue_.texte(Boite::tableau);
+    const bool par_la_fin =
+        tableau_montre_ && montre.size() == *tableau_montre_ && !vue_.edite(Boite::tableau);
+    const char decimale = bureau_->separateur_decimal();
+    scan::Tableau t = par_la_fin ? constructeur_->suite_du_tableau(decimale)
+                                 : constructeur_->tableau(decimale);
     nb_dates = t.nb_dates;
     vue_.remplit_listes(std::move(t.cles), std::move(t.lignes));
-    vue_.set_texte(Boite::tableau, std::move(t.texte));
+    if (par_la_fin)
+        vue_.remplace_fin(Boite::tableau, t.texte_depuis, t.texte);
+    else
+        vue_.set_texte(Boite::tableau, std::move(t.texte));
+    tableau_montre_ = vue_.texte(Boite::tableau).size();
     // The lists and the box hold the new table even when the file fails;
     // the watcher writes it again with the next write that succeeds.
-    ecritures_.tableau_a_ecrire();
+    ecritures_.tableau_a_ecrire(t.texte_depuis);
     ecritures_.ecrit_tableau(vue_, fichier_tableau);
     vue_.affiche_compteurs();
 }

@@ -126,6 +126,9 @@ private:
     // The table builder goes on from the cumul's end while the cumul box only
     // grows; any other change of the box makes it start again from nothing.
     std::optional<scan::Constructeur> constructeur_;
+    // The size of the table text the builder last made, while the table box
+    // shows it; nothing once the box was given another text.
+    std::optional<std::size_t> tableau_montre_;
 };
 
 } // namespace core

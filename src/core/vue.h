@@ -19,6 +19,9 @@ public:
     virtual void set_texte(Boite b, std::string texte) = 0;
     // Adds text at the end of a box: costs the added text, not the box's.
     virtual void ajoute_texte(Boite b, std::string_view fin) = 0;
+    // The box's text from byte `depuis` on becomes `fin`: costs the bytes
+    // replaced, not the box's.
+    virtual void remplace_fin(Boite b, std::size_t depuis, std::string_view fin) = 0;
     // True when the user has typed into the box since the program last set
     // or extended its text.
     virtual bool edite(Boite b) = 0;

@@ -240,6 +240,10 @@ void TForm1::ajoute_texte(core::Boite b, std::string_view fin) {
     boite(b)->ajoute(fin);
 }
 
+void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) {
+    boite(b)->remplace_fin(depuis, fin);
+}
+
 bool TForm1::edite(core::Boite b) {
     return boite(b)->modifie();
 }

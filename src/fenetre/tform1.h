@@ -90,6 +90,7 @@ public:
     const std::string& texte(core::Boite b) override;
     void set_texte(core::Boite b, std::string t) override;
     void ajoute_texte(core::Boite b, std::string_view fin) override;
+    void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;
     bool edite(core::Boite b) override;
     void remplit_listes(scan::Liste cles, scan::Liste lignes) override;
     void vide_listes() override;

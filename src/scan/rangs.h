@@ -194,6 +194,9 @@ public:
         return places_.publie();
     }
 
+    // Rows shown by the last publication and changed since.
+    const std::vector<std::uint32_t>& changees() const { return privees_; }
+
     // Rooms that no kept list shows any more come back for use.
     void recycle() { places_.recycle(); }
 

@@ -61,15 +61,16 @@ public:
         return true;
     }
 
-    // The lists in the map's order, and the table text when `avec_texte`,
-    // in one pass over the rows; the rows may be shown from now on.
-    void listes(Tableau& t, bool avec_texte, char separateur_decimal);
+    enum class Texte { aucun, entier, suite };
+    // The lists in the map's order, and the table text as asked, in one pass
+    // over the rows; the rows may be shown from now on.
+    void listes(Tableau& t, Texte texte, char separateur_decimal);
 
-    Tableau tableau(char separateur_decimal, std::string tampon) {
+    Tableau tableau(char separateur_decimal, std::string tampon, Texte texte) {
         Tableau t;
         t.texte = std::move(tampon);
         t.texte.clear();
-        listes(t, true, separateur_decimal);
+        listes(t, texte, separateur_decimal);
         return t;
     }
 
@@ -87,7 +88,8 @@ private:
     void traite_ligne(std::string_view ligne);
     void nouvelle_date(std::string_view d, util::Champs& champs);
     bool place(std::string_view rang, util::Champs& champs);
-    void range_hors_ordre();
+    std::size_t range_hors_ordre();
+    std::size_t premiere_changee(std::size_t inseres) const;
     static std::string_view cle_de(const void* c, std::uint32_t n) {
         return static_cast<const Construction*>(c)->rangs_.cle(n);
     }
@@ -113,6 +115,10 @@ private:
     // rather than once per data line.
     std::array<int, 3> num_intitules_{};
     int nb_dates_ = 0;
+    // Where the line of each entry of ordre_ ended in the last table text
+    // made, and with which decimal separator (none yet: 0).
+    std::vector<std::uint64_t> fins_texte_;
+    char separateur_texte_ = 0;
     std::size_t octets_lus_ = 0;
     bool fin_de_ligne_ = true; // what was read is empty or ends with CR LF
 };
@@ -184,9 +190,10 @@ bool Construction::place(std::string_view rang, util::Champs& champs) {
     return place_valeurs(rang, valeurs, num_intitules_, travail_);
 }
 
-// Sorts the entries that came out of order in among the others.
-void Construction::range_hors_ordre() {
-    if (hors_ordre_.empty()) return;
+// Sorts the entries that came out of order in among the others; gives the
+// first place that one of them took (the end when there were none).
+std::size_t Construction::range_hors_ordre() {
+    if (hors_ordre_.empty()) return ordre_.size();
     const auto cmp = [this](std::uint32_t a, std::uint32_t b) { return avant(a, b); };
     std::sort(hors_ordre_.begin(), hors_ordre_.end(), cmp);
     const std::size_t m = hors_ordre_.size();
@@ -217,14 +224,43 @@ void Construction::range_hors_ordre() {
         --j;
     }
     std::vector<std::uint32_t>().swap(hors_ordre_);
+    return i;
 }
 
-void Construction::listes(Tableau& t, bool avec_texte, char separateur_decimal) {
-    range_hors_ordre();
+// The first place of ordre_ whose line may differ from the last table text:
+// the entries before it kept their places and their rows. New entries come
+// after the old ones or where `inseres` says; a changed row is found by its
+// key, ordre_ being sorted.
+std::size_t Construction::premiere_changee(std::size_t inseres) const {
+    std::size_t p = std::min(inseres, fins_texte_.size());
+    const auto cmp = [this](std::uint32_t a, std::uint32_t b) { return avant(a, b); };
+    for (const std::uint32_t n : rangs_.changees()) {
+        const auto it = std::lower_bound(ordre_.begin(), ordre_.end(), n, cmp);
+        p = std::min(p, static_cast<std::size_t>(it - ordre_.begin()));
+    }
+    return p;
+}
+
+void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
+    const std::size_t inseres = range_hors_ordre();
+    const bool avec_texte = texte != Texte::aucun;
+    // Lines from this place of ordre_ on are written; before it, they are the
+    // last text's.
+    std::size_t depuis = 0;
+    if (texte == Texte::suite && separateur_texte_ == separateur_decimal)
+        depuis = premiere_changee(inseres);
+    if (avec_texte) {
+        t.texte_depuis = depuis == 0 ? 0 : fins_texte_[depuis - 1];
+        fins_texte_.resize(depuis);
+        fins_texte_.reserve(ordre_.size());
+        separateur_texte_ = separateur_decimal;
+    }
     t.nb_dates = nb_dates_;
     std::size_t taille = 0;
-    for (const std::uint32_t n : ordre_)
-        taille += rangs_.vue_rang(n).longueur + texte::crlf.size(); // rests written out whole
+    for (std::size_t k = 0; k < ordre_.size(); ++k) {
+        const std::size_t l = rangs_.vue_rang(ordre_[k]).longueur; // rests written out whole
+        if (k >= depuis) taille += l + texte::crlf.size();
+    }
     const std::shared_ptr<const Magasin> magasin = rangs_.publie();
     t.lignes = Liste(magasin);
     t.lignes.reserve(ordre_.size());
@@ -247,7 +283,10 @@ void Construction::listes(Tableau& t, bool avec_texte, char separateur_decimal) 
                                        ? rang.size() == cle.size() || rang[cle.size()] == sep_rang
                                        : rang.substr(0, rang.find(sep_rang)) == cle;
         if (!debut_du_rang) a_part.push_back({k, vc.debut, vc.longueur});
-        if (avec_texte) ajoute_ligne(t.texte, rang, k == 0, separateur_decimal);
+        if (avec_texte && k >= depuis) {
+            ajoute_ligne(t.texte, rang, k == 0, separateur_decimal);
+            fins_texte_.push_back(t.texte_depuis + t.texte.size());
+        }
     }
     t.cles = t.lignes.debuts(sep_rang, std::move(a_part));
 }
@@ -300,12 +339,16 @@ bool Constructeur::lit(std::string_view suite) {
 }
 
 Tableau Constructeur::tableau(char separateur_decimal, std::string tampon) {
-    return c_->tableau(separateur_decimal, std::move(tampon));
+    return c_->tableau(separateur_decimal, std::move(tampon), Construction::Texte::entier);
+}
+
+Tableau Constructeur::suite_du_tableau(char separateur_decimal) {
+    return c_->tableau(separateur_decimal, {}, Construction::Texte::suite);
 }
 
 Tableau Constructeur::termine(char separateur_decimal) && {
     Tableau t;
-    c_->listes(t, false, separateur_decimal);
+    c_->listes(t, Construction::Texte::aucun, separateur_decimal);
     c_->ajuste();
     c_.reset(); // the index and rows go before the table text comes
     t.texte = Construction::texte_du_tableau(t.lignes, separateur_decimal);

@@ -27,6 +27,10 @@ struct Tableau {
     // the line of every row that begins with "2", cells separated by tabs,
     // each line followed by CR LF.
     std::string texte;
+    // Where `texte` begins in the whole table text: 0, except for a table
+    // given by `Constructeur::suite_du_tableau`, whose text is the whole
+    // text's end from this byte on, the bytes before being the last table's.
+    std::size_t texte_depuis = 0;
 };
 
 // A cumul line is read up to this many characters (not bytes: a multi-byte
@@ -63,6 +67,12 @@ public:
     // text of the table this one replaces: its pages are already the
     // process's, and the two texts are not held at once.
     Tableau tableau(char separateur_decimal, std::string tampon = {});
+
+    // The same table, but its text only from the first line that differs
+    // from the last table's text made by this builder (`texte_depuis`): a
+    // copy of new dates costs their lines, not the whole text. The whole text
+    // after a first table, or with another decimal separator.
+    Tableau suite_du_tableau(char separateur_decimal);
 
     // The same table, spending the builder: its state goes before the table
     // text is made, so that a one-off build holds less at its peak.

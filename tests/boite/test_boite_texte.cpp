@@ -100,6 +100,31 @@ TEST(BoiteTexte, UnAjoutGardeLaVueAuBoutOuLaOuElleEst) {
     EXPECT_EQ(v->maximum(), 0);
 }
 
+// The program replacing a text's end, as a table's changed lines: exact
+// bytes and index, the view where it was (or at the end), nothing marked as
+// the user's edit.
+TEST(BoiteTexte, LaFinRemplaceeGardeLeDebutEtLaVue) {
+    BoiteTexte b;
+    b.resize(300, 200);
+    const std::string debut = lignes_de_sonde(200 * 40);
+    b.set_texte(debut + "ancienne\r\nfin");
+    QScrollBar* v = b.verticalScrollBar();
+    v->setValue(7);
+    b.remplace_fin(debut.size(), "nouvelle\r\nplus\r\nlongue \xC3\xA9");
+    verifie(b, debut + "nouvelle\r\nplus\r\nlongue \xC3\xA9");
+    EXPECT_EQ(v->value(), 7);
+    EXPECT_FALSE(b.modifie());
+    v->setValue(v->maximum());
+    b.remplace_fin(debut.size(), "courte");
+    verifie(b, debut + "courte");
+    EXPECT_EQ(v->value(), v->maximum());
+    // At the very end it is an append; from 0, a whole new text.
+    b.remplace_fin(b.texte().size(), "\r\nsuite");
+    verifie(b, debut + "courte\r\nsuite");
+    b.remplace_fin(0, "tout");
+    verifie(b, "tout");
+}
+
 TEST(BoiteTexte, LaLigneLaPlusLongueDonneLaPorteeHorizontale) {
     BoiteTexte b;
     b.resize(200, 100);

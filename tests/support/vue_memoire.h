@@ -3,6 +3,7 @@
 
 #include "vue.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -28,6 +29,11 @@ public:
         edites[i(b)] = false;
     }
     void ajoute_texte(core::Boite b, std::string_view fin) override {
+        boites[i(b)].append(fin);
+        edites[i(b)] = false;
+    }
+    void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override {
+        boites[i(b)].resize(std::min(depuis, boites[i(b)].size()));
         boites[i(b)].append(fin);
         edites[i(b)] = false;
     }

@@ -2,6 +2,7 @@
 // loss in the middle of an append leaves after the next start.
 #include "ajout.h"
 #include "noyau_en_dossier.h"
+#include "tableau.h"
 
 #include <fcntl.h>
 #include <functional>
@@ -46,6 +47,31 @@ TEST_F(Ajout, UneCopieAjouteSonTexteSansReecrireLeFichier) {
     EXPECT_EQ(d.lit("pp_cumul.txt"), "A\r\nB\r\nC\r\nsuite");
     EXPECT_EQ(inode(cumul()), premier) << "the same file, grown in place";
     EXPECT_EQ(d.lit("pp_cumul.txt.ajout").rfind("glanette-ajout 1 ", 0), 0u);
+}
+
+// Copies of new dates add their lines to the table file; a copy that
+// changes an old row writes it whole. Either way it is the table of the
+// whole cumul.
+TEST_F(Ajout, LeTableauGranditParLaFinAvecLesDatesNouvelles) {
+    const std::string tableau = d.fichier("pp_tableau.txt");
+    const auto attendu = [&] {
+        return scan::construit_tableau(v.texte(core::Boite::cumul), n.colonnes,
+                                       b.separateur_decimal())
+            .texte;
+    };
+    copie("Timestamp\tTurbidity\r\n2021-01-01 10:00\t1.5\r\n2021-01-01 10:01\t1.6");
+    const ino_t premier = inode(tableau);
+    copie("Timestamp\tTurbidity\r\n2021-01-01 10:02\t1.7\r\n2021-01-01 10:03\t1.8");
+    copie("Timestamp\tDOCeq\r\n2021-01-01 10:04\t3");
+    EXPECT_EQ(d.lit("pp_tableau.txt"), attendu());
+    EXPECT_EQ(v.texte(core::Boite::tableau), attendu());
+    EXPECT_EQ(inode(tableau), premier) << "grown in place";
+
+    copie("Timestamp\tDOCeq\r\n2021-01-01 10:01\t2");
+    EXPECT_EQ(d.lit("pp_tableau.txt"), attendu());
+    EXPECT_EQ(v.texte(core::Boite::tableau), attendu());
+    EXPECT_NE(inode(tableau), premier) << "an old row changed: written whole";
+    EXPECT_TRUE(b.erreurs.empty());
 }
 
 // What makes the file no longer the box's beginning writes it whole, once,

@@ -195,7 +195,8 @@ void verifie_coupes(const std::string& c, const Colonnes& col, std::vector<std::
     coupes.push_back(c.size());
     Constructeur k(col);
     std::vector<std::pair<Tableau, Vu>> gardes;
-    std::string tampon; // the text of a table let go, whose room the next may take
+    std::string tampon;  // the text of a table let go, whose room the next may take
+    std::string dernier; // the whole text of the last table made
     std::size_t lu = 0;
     for (std::size_t i = 0; i < coupes.size(); ++i) {
         const std::size_t fin = coupes[i];
@@ -205,7 +206,19 @@ void verifie_coupes(const std::string& c, const Colonnes& col, std::vector<std::
         ASSERT_EQ(k.octets_lus(), lu);
         const bool tableau_ici = i + 1 == coupes.size() || i % 3 != 1; // not after every piece
         if (!tableau_ici) continue;
-        Tableau t = k.tableau(separateur, std::move(tampon));
+        // Every other table gives only its text's end, which must complete
+        // the last text made into the whole one.
+        const bool suite = i % 2 == 0;
+        Tableau t =
+            suite ? k.suite_du_tableau(separateur) : k.tableau(separateur, std::move(tampon));
+        if (suite) {
+            ASSERT_LE(t.texte_depuis, dernier.size());
+            dernier.resize(t.texte_depuis);
+            dernier += t.texte;
+            t.texte = dernier;
+        } else {
+            dernier = t.texte;
+        }
         const Vu v = vu(t);
         ASSERT_EQ(v, vu(construit_tableau(c.substr(0, fin), col, separateur)));
         if (i % 4 == 0)
@@ -364,4 +377,40 @@ TEST(Constructeur, LongueRangeeRepubliee) {
     const std::size_t rangee = montre.lignes[1].size();
     EXPECT_GT(rangee, 10000u);
     EXPECT_LT(k.octets_magasin(), 12 * rangee);
+}
+
+// A copy of later dates writes their lines only; one that changes an old row
+// writes from that row's line on; another decimal separator, everything.
+TEST(Constructeur, LaSuiteDuTexteCommenceALaPremiereLigneChangee) {
+    const Colonnes c = scan_applique();
+    Constructeur k(c);
+    const std::string bloc1 = "Timestamp\tTurbidity\r\n2021-01-01 10:00\t1.5\r\n"
+                              "2021-01-01 10:01\t1.6\r\n2021-01-01 10:02\t1.7\r\n";
+    ASSERT_TRUE(k.lit(bloc1));
+    const std::string texte1 = k.tableau('.').texte;
+    const std::string bloc2 = "Timestamp\tTurbidity\r\n2021-01-01 10:03\t1.8\r\n";
+    ASSERT_TRUE(k.lit(bloc2));
+    const Tableau t2 = k.suite_du_tableau('.');
+    EXPECT_EQ(t2.texte_depuis, texte1.size());
+    EXPECT_EQ(t2.texte, "2021-01-01 10:03\t1.8\t\t\t\t\t\t\t\t\t\r\n");
+    const std::string texte2 = texte1 + t2.texte;
+
+    // The second date gets a value: its line and the ones after it.
+    ASSERT_TRUE(k.lit("Timestamp\tDOCeq\r\n2021-01-01 10:01\t9\r\n"));
+    const Tableau t3 = k.suite_du_tableau('.');
+    EXPECT_EQ(t3.texte_depuis, texte2.find("2021-01-01 10:01"));
+    EXPECT_EQ(
+        texte2.substr(0, t3.texte_depuis) + t3.texte,
+        construit_tableau(bloc1 + bloc2 + "Timestamp\tDOCeq\r\n2021-01-01 10:01\t9\r\n", c, '.')
+            .texte);
+
+    // A date before the others comes in at its place.
+    ASSERT_TRUE(k.lit("Timestamp\tTurbidity\r\n2021-01-01 09:59\t1\r\n"));
+    const std::size_t titre = texte1.find("\r\n") + 2;
+    EXPECT_EQ(k.suite_du_tableau('.').texte_depuis, titre);
+
+    // Nothing new: nothing to write.
+    EXPECT_TRUE(k.suite_du_tableau('.').texte.empty());
+    // Another decimal separator rewrites every line.
+    EXPECT_EQ(k.suite_du_tableau(',').texte_depuis, 0u);
 }
