@@ -18,7 +18,7 @@ void Noyau::efface_tout() {
     if (!bureau_->confirmation(question)) return;
     // Texts still owed to the files are cleared with everything else.
     ecritures_.efface();
-    constructeur_.reset();
+    oublie_constructeur();
     vue_.set_texte(Boite::cumul, {});
     oublie_ajout(fichier_cumul);
     ecrire_fichier(fichier_cumul, "");
@@ -60,11 +60,13 @@ void Noyau::termine_copie_cumul() {
 }
 
 void Noyau::copie_tableau() {
+    if (!tableau_pret()) return;
     bureau_->met_presse_papier(vue_.texte(Boite::tableau));
     vue_.affiche_compteurs();
 }
 
 void Noyau::enregistre_sous(const std::string& prefixe, bool avec_date) {
+    if (specificite == specif_scan && !tableau_pret()) return;
     ReglageEnregistrement r;
     r.extension = "txt";
     r.filtre = "txt";

@@ -76,6 +76,12 @@ public:
     void cumul_lu(std::optional<EtatFichier> etat, std::size_t taille_boite) {
         cumul_.lu(etat, taille_boite);
     }
+    // The table file was found holding, or made to hold, the table box's text.
+    void tableau_lu(std::optional<EtatFichier> etat, std::size_t taille_boite) {
+        tableau_du_ = false;
+        tableau_.lu(etat, taille_boite);
+    }
+    const std::optional<EtatFichier>& etat_cumul_connu() const { return cumul_.connu; }
     // The box changed other than by growing at its end: its next write is whole.
     void cumul_change() { cumul_.change_depuis(0); }
     bool instantane_connu(const std::optional<EtatFichier>& etat) const {

@@ -44,7 +44,7 @@ void Noyau::charge_fichiers() {
     if (const auto etat = etat_fichier(fichier_cumul)) {
         vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
         ecritures_.cumul_lu(etat, vue_.texte(Boite::cumul).size());
-        constructeur_.reset();
+        oublie_constructeur();
     }
     // In SCAN the table is built from the cumul right after: its file would
     // be read only to be replaced.
@@ -62,16 +62,77 @@ void Noyau::traite_specificite() {
 void Noyau::applique_specif(int index) {
     specificite = index;
     if (index == specif_scan) scan::applique_scan(colonnes);
+    oublie_constructeur();
+}
+
+void Noyau::oublie_constructeur() {
     constructeur_.reset();
+    tableau_montre_.reset();
+    fond_.reset();
+}
+
+bool Noyau::construit_au_fond() {
+    const std::string& cumul = vue_.texte(Boite::cumul);
+    const auto& etat = ecritures_.etat_cumul_connu();
+    // The thread reads the file: it must hold the box's text.
+    if (cumul.size() < seuil_tableau_de_fond || !etat || ecritures_.cumul_du() ||
+        vue_.edite(Boite::cumul))
+        return false;
+    oublie_constructeur();
+    fond_ = std::make_unique<TableauDeFond>(
+        TableauDeFond::Demande{fichier_cumul, *etat, cumul.size(), colonnes,
+                               bureau_->separateur_decimal(), fichier_tableau});
+    return true;
+}
+
+bool Noyau::suit_tableau() {
+    if (!fond_) return false;
+    if (!fond_->fini()) return true;
+    adopte_tableau();
+    return false;
+}
+
+void Noyau::attend_tableau() {
+    if (fond_) adopte_tableau();
+}
+
+void Noyau::adopte_tableau() {
+    TableauDeFond::Resultat r = fond_->prend();
+    fond_.reset();
+    if (r.valide) {
+        constructeur_ = std::move(r.constructeur);
+        nb_dates = r.tableau.nb_dates;
+        vue_.remplit_listes(std::move(r.tableau.cles), std::move(r.tableau.lignes));
+        vue_.set_texte(Boite::tableau, std::move(r.tableau.texte));
+        tableau_montre_ = vue_.texte(Boite::tableau).size();
+        if (r.fichier_tableau)
+            ecritures_.tableau_lu(r.fichier_tableau, *tableau_montre_);
+        else
+            ecritures_.tableau_a_ecrire(0);
+    }
+    // The copies taken meanwhile go on from there; a build that could not
+    // be used is made again here.
+    execute([this] { traite_scan(); });
+    vue_.affiche_compteurs();
+}
+
+bool Noyau::tableau_pret() {
+    if (!fond_) return true;
+    bureau_->notice("Le tableau est en cours de construction (" +
+                    std::to_string(fond_->avancement()) + " %) : réessayez dans un instant.");
+    return false;
 }
 
 void Noyau::traite_scan() {
     if (fichier_tableau.empty()) return;
+    // Built on its thread: it takes what was copied meanwhile when it is done.
+    if (fond_) return;
     const std::string& cumul = vue_.texte(Boite::cumul);
     const bool suite =
         constructeur_ && !vue_.edite(Boite::cumul) && constructeur_->octets_lus() <= cumul.size() &&
         constructeur_->lit(std::string_view(cumul).substr(constructeur_->octets_lus()));
     if (!suite) {
+        if (construit_au_fond()) return;
         constructeur_.emplace(colonnes, cumul.size());
         static_cast<void>(constructeur_->lit(cumul)); // from nothing, any text is read
         tableau_montre_.reset();
@@ -82,8 +143,8 @@ void Noyau::traite_scan() {
     const bool par_la_fin =
         tableau_montre_ && montre.size() == *tableau_montre_ && !vue_.edite(Boite::tableau);
     const char decimale = bureau_->separateur_decimal();
-    scan::Tableau t = par_la_fin ? constructeur_->suite_du_tableau(decimale)
-                                 : constructeur_->tableau(decimale);
+    scan::Tableau t =
+        par_la_fin ? constructeur_->suite_du_tableau(decimale) : constructeur_->tableau(decimale);
     nb_dates = t.nb_dates;
     vue_.remplit_listes(std::move(t.cles), std::move(t.lignes));
     if (par_la_fin)

@@ -9,8 +9,10 @@
 #include "erreur.h"
 #include "fichiers.h"
 #include "tableau.h"
+#include "tableau_de_fond.h"
 #include "vue.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -62,6 +64,19 @@ public:
     void traite_specificite();
     void traite_scan();
     void vide_listes();
+
+    // A table built from nothing (at start, after a clear or another
+    // specificity) from a cumul of at least `seuil_tableau_de_fond` bytes is
+    // built on a thread of its own while the window answers and copies are
+    // taken; from a smaller one, at once.
+    std::size_t seuil_tableau_de_fond = std::size_t{4} << 20;
+    bool tableau_en_construction() const { return fond_ != nullptr; }
+    int avancement_tableau() const { return fond_ ? fond_->avancement() : 100; }
+    // Takes the table built on its thread once it is done, then what was
+    // copied meanwhile; true while it is still being built.
+    bool suit_tableau();
+    // The same, waiting for the end of the build.
+    void attend_tableau();
 
     // Clears the cumul, the clipboard, the snapshot, the current text, the
     // lists and the table, with their files, after the user's confirmation.
@@ -129,6 +144,13 @@ private:
     // The size of the table text the builder last made, while the table box
     // shows it; nothing once the box was given another text.
     std::optional<std::size_t> tableau_montre_;
+    std::unique_ptr<TableauDeFond> fond_;
+    // The builder and its table go: the table is built again from the box.
+    void oublie_constructeur();
+    bool construit_au_fond();
+    void adopte_tableau();
+    // A command that needs the table while it is built says so and ends.
+    bool tableau_pret();
 };
 
 } // namespace core

@@ -22,6 +22,7 @@ void Noyau::tick() {
     // A modal box opened from the tick itself lets further ticks through on
     // some platforms; the first failure's box must be answered first.
     if (boite_erreur_veilleur_ || fichier_cumul.empty()) return;
+    suit_tableau();
     erreur_tick_.reset();
     // A text just read goes to its box once it is kept in the files, and in
     // any case before the tick ends: a later tick that knows the clipboard
@@ -119,13 +120,13 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
         if (etat && (!ecritures_.cumul_connu(etat) || vue_.edite(Boite::cumul))) {
             vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
             ecritures_.cumul_lu(etat, vue_.texte(Boite::cumul).size());
-            constructeur_.reset();
+            oublie_constructeur();
         }
     }
     // Text typed into the box goes out with it: the table starts again, and
     // the file is written whole.
     if (vue_.edite(Boite::cumul)) {
-        constructeur_.reset();
+        oublie_constructeur();
         ecritures_.cumul_change();
     }
     if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))

@@ -44,6 +44,16 @@ TForm1::TForm1(FabriqueBureau fabrique, QWidget* parent) : QMainWindow(parent) {
     // Each text read gets its own tick, as soon as it is read.
     connect(bureau_fenetre_, &BureauFenetre::top_demande, this, &TForm1::top_lu);
 
+    // A table built on its own thread says so over its box, with its
+    // progress, and is taken as soon as it is done.
+    construction_ = new QLabel(Memo_tableau);
+    construction_->setObjectName(QStringLiteral("Label_construction"));
+    construction_->setAutoFillBackground(true);
+    construction_->hide();
+    suivi_tableau_ = new QTimer(this);
+    suivi_tableau_->setInterval(200);
+    connect(suivi_tableau_, &QTimer::timeout, this, &TForm1::suit_tableau);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
@@ -257,7 +267,23 @@ void TForm1::vide_listes() {
     remplit_listes({}, {});
 }
 
+void TForm1::suit_tableau() {
+    if (noyau_->suit_tableau()) {
+        construction_->setText(QStringLiteral(" Construction du tableau : %1 % ")
+                                   .arg(noyau_->avancement_tableau()));
+        construction_->adjustSize();
+        construction_->move(4, 4);
+        construction_->show();
+        construction_->raise();
+        if (!suivi_tableau_->isActive()) suivi_tableau_->start();
+    } else {
+        construction_->hide();
+        suivi_tableau_->stop();
+    }
+}
+
 void TForm1::affiche_compteurs() {
+    if (noyau_->tableau_en_construction() && !suivi_tableau_->isActive()) suit_tableau();
     const core::EtatAffiche e{Memo_cumul->texte(),   Memo_anc_pp->texte(),     memo_pp->texte(),
                               Memo_tableau->texte(), lignes_->textes().size(), noyau_->nb_cumuls,
                               noyau_->nb_dates};

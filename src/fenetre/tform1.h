@@ -144,6 +144,9 @@ private:
     QButtonGroup* groupe_specif_ = nullptr;
     ModeleListe *dates_ = nullptr, *lignes_ = nullptr;
     void top_lu();
+    void suit_tableau();
+    QLabel* construction_ = nullptr;
+    QTimer* suivi_tableau_ = nullptr;
 
     std::unique_ptr<core::Bureau> bureau_;
     BureauFenetre* bureau_fenetre_ = nullptr; // the real desktop, unless a test gave another

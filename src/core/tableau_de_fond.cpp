@@ -1,0 +1,113 @@
+#include "tableau_de_fond.h"
+
+#include "texte.h"
+
+#include <QFile>
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+constexpr qint64 morceau = 8 << 20;
+
+// True when the file holds exactly `texte`, read in pieces.
+bool fichier_identique(const std::string& chemin, std::string_view texte) {
+    QFile f(QString::fromLocal8Bit(chemin));
+    if (!f.open(QIODevice::ReadOnly) || f.size() != static_cast<qint64>(texte.size())) return false;
+    std::string tampon(static_cast<std::size_t>(std::min<qint64>(morceau, f.size())), '\0');
+    std::size_t lu = 0;
+    while (lu < texte.size()) {
+        const qint64 n = f.read(tampon.data(), static_cast<qint64>(tampon.size()));
+        if (n <= 0) return false;
+        if (texte.compare(lu, static_cast<std::size_t>(n),
+                          std::string_view(tampon.data(), static_cast<std::size_t>(n))) != 0)
+            return false;
+        lu += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+TableauDeFond::TableauDeFond(Demande d) : d_(std::move(d)) {
+    fil_ = std::thread([this] { construit(); });
+}
+
+TableauDeFond::~TableauDeFond() {
+    arret_ = true;
+    if (fil_.joinable()) fil_.join();
+}
+
+int TableauDeFond::avancement() const {
+    const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(d_.etat_cumul.taille, 1));
+    return static_cast<int>(std::min<std::uint64_t>(100, lus_.load() * 100 / total));
+}
+
+TableauDeFond::Resultat TableauDeFond::prend() {
+    if (fil_.joinable()) fil_.join();
+    return std::move(r_);
+}
+
+void TableauDeFond::construit() {
+    try {
+        QFile f(QString::fromLocal8Bit(d_.fichier_cumul));
+        if (!f.open(QIODevice::ReadOnly)) {
+            fini_.store(true, std::memory_order_release);
+            return;
+        }
+        scan::Constructeur k(d_.colonnes, d_.taille_boite);
+        // Pieces end after a LF, so that a CR LF is never cut in two and each
+        // piece, its line breaks mended as the box's were, begins a line.
+        std::string tampon, reste;
+        std::size_t normalises = 0;
+        bool bon = true;
+        while (bon && !arret_) {
+            tampon.assign(reste);
+            const std::size_t avant = tampon.size();
+            tampon.resize(avant + static_cast<std::size_t>(morceau));
+            // Up to the size the box was read at: copies taken meanwhile are
+            // appended past it.
+            const qint64 n = f.read(
+                tampon.data() + avant,
+                std::min<qint64>(morceau, d_.etat_cumul.taille - static_cast<qint64>(lus_.load())));
+            if (n < 0) bon = false;
+            tampon.resize(avant + static_cast<std::size_t>(std::max<qint64>(n, 0)));
+            const bool fin = n <= 0;
+            const std::size_t lf = tampon.rfind('\n');
+            const std::size_t coupe = fin ? tampon.size() : lf == std::string::npos ? 0 : lf + 1;
+            reste.assign(tampon, coupe);
+            tampon.resize(coupe);
+            if (!texte::sauts_normaux(tampon)) tampon = texte::normalise_sauts(tampon);
+            normalises += tampon.size();
+            bon = bon && k.lit(tampon);
+            lus_ += static_cast<std::uint64_t>(std::max<qint64>(n, 0));
+            if (fin) break;
+        }
+        // Another text than the box's: the file changed before it was read.
+        // (A change the window's thread notices later stops this build.)
+        bon = bon && !arret_ && normalises == d_.taille_boite;
+        if (bon) {
+            r_.tableau = k.tableau(d_.separateur_decimal);
+            r_.constructeur.emplace(std::move(k));
+            // The file as the last run left it is usually the table already.
+            if (!arret_ && !d_.fichier_tableau.empty()) {
+                if (!fichier_identique(d_.fichier_tableau, r_.tableau.texte)) {
+                    try {
+                        ecrire_fichier(d_.fichier_tableau, r_.tableau.texte);
+                    } catch (const std::exception&) {
+                        // The window's thread writes it again and shows the failure.
+                    }
+                }
+                if (fichier_identique(d_.fichier_tableau, r_.tableau.texte))
+                    r_.fichier_tableau = etat_fichier(d_.fichier_tableau);
+            }
+            r_.valide = !arret_;
+        }
+    } catch (const std::exception&) {
+        r_.valide = false;
+    }
+    fini_.store(true, std::memory_order_release);
+}
+
+} // namespace core
