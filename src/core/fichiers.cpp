@@ -78,6 +78,46 @@ std::string lire_fichier(const std::string& chemin) {
     return texte::normalise_sauts(std::move(t));
 }
 
+LecteurParMorceaux::LecteurParMorceaux(const std::string& chemin, std::int64_t limite)
+    : chemin_(chemin), f_(std::make_unique<QFile>(nom_qt(chemin))) {
+    const auto etat = etat_fichier(chemin);
+    if (chemin.empty() || !etat || !f_->open(QIODevice::ReadOnly))
+        throw Erreur(message_ouvrir(chemin));
+    etat_ = *etat;
+    taille_ = std::min(etat_.taille, limite);
+}
+
+LecteurParMorceaux::~LecteurParMorceaux() = default;
+
+std::optional<std::string> LecteurParMorceaux::suivant(std::size_t octets) {
+    while (!fini_) {
+        std::string t = std::move(reste_);
+        reste_.clear();
+        const std::size_t avant = t.size();
+        const auto voulu = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(octets), taille_ - lus_));
+        t.resize(avant + voulu);
+        const qint64 n = voulu ? f_->read(t.data() + avant, static_cast<qint64>(voulu)) : 0;
+        if (n < 0) throw Erreur(message_ouvrir(chemin_));
+        t.resize(avant + static_cast<std::size_t>(n));
+        lus_ += n;
+        fini_ = n == 0;
+        // Cut after the last LF, so that a CR LF is never cut in two and the
+        // next piece begins a line.
+        if (!fini_) {
+            const std::size_t lf = t.rfind('\n');
+            const std::size_t coupe = lf == std::string::npos ? 0 : lf + 1;
+            reste_.assign(t, coupe);
+            t.resize(coupe);
+        }
+        if (!t.empty() || fini_) {
+            if (t.empty()) return std::nullopt;
+            return texte::normalise_sauts(std::move(t));
+        }
+    }
+    return std::nullopt;
+}
+
 std::string lire_fin(const std::string& chemin, std::size_t n) {
     QFile f(nom_qt(chemin));
     if (chemin.empty() || !f.open(QIODevice::ReadOnly)) return {};

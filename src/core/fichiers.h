@@ -2,9 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+class QFile;
 
 namespace core {
 
@@ -25,6 +29,37 @@ std::optional<EtatFichier> etat_fichier(const std::string& chemin);
 // The whole file as one text, every lone CR and lone LF turned into CR LF.
 // Throws Erreur("Impossible d'ouvrir le fichier …").
 std::string lire_fichier(const std::string& chemin);
+
+// A file read a piece at a time, up to the size it had when opened (what is
+// appended afterwards is not read). Each piece but the last ends after a LF,
+// and has its line breaks mended as lire_fichier mends them: the pieces end
+// to end are the text lire_fichier gives.
+class LecteurParMorceaux {
+public:
+    // Reads at most `limite` bytes. Throws Erreur("Impossible d'ouvrir le
+    // fichier …").
+    explicit LecteurParMorceaux(const std::string& chemin,
+                                std::int64_t limite = std::numeric_limits<std::int64_t>::max());
+    ~LecteurParMorceaux();
+    LecteurParMorceaux(const LecteurParMorceaux&) = delete;
+    LecteurParMorceaux& operator=(const LecteurParMorceaux&) = delete;
+
+    // The file's state when it was opened; its size, or the limit, is what
+    // is read.
+    const EtatFichier& etat() const { return etat_; }
+    std::int64_t lus() const { return lus_; }
+    // The next piece, of about `octets` bytes (more for a longer line);
+    // nothing once everything is read. Throws Erreur on a read failure.
+    std::optional<std::string> suivant(std::size_t octets = std::size_t{16} << 20);
+
+private:
+    std::string chemin_;
+    std::unique_ptr<QFile> f_;
+    EtatFichier etat_;
+    std::int64_t taille_ = 0, lus_ = 0;
+    std::string reste_; // the start of a line whose end is not read yet
+    bool fini_ = false;
+};
 
 // The file's last n bytes at most, as they are. Empty when it cannot be read.
 std::string lire_fin(const std::string& chemin, std::size_t n);

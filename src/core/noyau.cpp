@@ -3,6 +3,7 @@
 #include "ajout.h"
 #include "chemins.h"
 #include "fichiers.h"
+#include "grandes_pages.h"
 #include "tableau.h"
 
 namespace core {
@@ -31,6 +32,13 @@ bool Noyau::choisit_dossier() {
 }
 
 void Noyau::charge_fichiers() {
+    commence_chargement();
+    while (charge_morceau()) {
+    }
+}
+
+void Noyau::commence_chargement() {
+    chargement_.reset();
     vue_.set_texte(Boite::pp, {});
     vue_.set_texte(Boite::anc_pp, {});
     if (const auto etat = etat_fichier(fichier_anc_pp)) {
@@ -41,15 +49,40 @@ void Noyau::charge_fichiers() {
     // taken again from the clipboard, whole.
     repare_ajout(fichier_cumul);
     repare_ajout(fichier_tableau);
-    if (const auto etat = etat_fichier(fichier_cumul)) {
-        vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
-        ecritures_.cumul_lu(etat, vue_.texte(Boite::cumul).size());
+    if (fichier_existe(fichier_cumul)) {
+        chargement_ = std::make_unique<LecteurParMorceaux>(fichier_cumul);
+        // Room for the whole file and as much again: the pieces, and the
+        // copies of the following weeks, are appended without moving it.
+        std::string t;
+        util::reserve_grand(t, 2 * static_cast<std::size_t>(chargement_->etat().taille) + 65536);
+        vue_.set_texte(Boite::cumul, std::move(t));
         oublie_constructeur();
+    }
+}
+
+bool Noyau::charge_morceau() {
+    if (chargement_) {
+        if (auto bout = chargement_->suivant()) {
+            vue_.ajoute_texte(Boite::cumul, *bout);
+            return true;
+        }
+        // A file that changed while it was read is read again at the next copy.
+        const auto etat = etat_fichier(fichier_cumul);
+        ecritures_.cumul_lu(etat == chargement_->etat() ? etat : std::nullopt,
+                            vue_.texte(Boite::cumul).size());
+        chargement_.reset();
     }
     // In SCAN the table is built from the cumul right after: its file would
     // be read only to be replaced.
     if (specificite != specif_scan && fichier_existe(fichier_tableau))
         vue_.set_texte(Boite::tableau, lire_fichier(fichier_tableau));
+    return false;
+}
+
+int Noyau::avancement_chargement() const {
+    if (!chargement_) return 100;
+    return static_cast<int>(chargement_->lus() * 100 /
+                            std::max<std::int64_t>(chargement_->etat().taille, 1));
 }
 
 void Noyau::traite_specificite() {

@@ -55,6 +55,14 @@ public:
     // Start-up: empties the clipboard box and the snapshot box, then loads
     // the snapshot, the cumul and the table from the files that exist.
     void charge_fichiers();
+    // The same in steps, so that the window answers while a large cumul is
+    // read: the snapshot first, then a piece of the cumul at each call of
+    // charge_morceau(), which is false once everything is loaded. Meanwhile
+    // ticks take nothing: the texts read wait for the end.
+    void commence_chargement();
+    bool charge_morceau();
+    bool en_chargement() const { return chargement_ != nullptr; }
+    int avancement_chargement() const;
 
     // One tick of the clipboard watcher.
     void tick();
@@ -145,6 +153,7 @@ private:
     // shows it; nothing once the box was given another text.
     std::optional<std::size_t> tableau_montre_;
     std::unique_ptr<TableauDeFond> fond_;
+    std::unique_ptr<LecteurParMorceaux> chargement_;
     // The builder and its table go: the table is built again from the box.
     void oublie_constructeur();
     bool construit_au_fond();

@@ -51,42 +51,22 @@ TableauDeFond::Resultat TableauDeFond::prend() {
 
 void TableauDeFond::construit() {
     try {
-        QFile f(QString::fromLocal8Bit(d_.fichier_cumul));
-        if (!f.open(QIODevice::ReadOnly)) {
-            fini_.store(true, std::memory_order_release);
-            return;
-        }
+        // Up to the size the box was read at: copies taken meanwhile are
+        // appended past it, and a file found shorter is not the box's text.
+        LecteurParMorceaux lecteur(d_.fichier_cumul, d_.etat_cumul.taille);
         scan::Constructeur k(d_.colonnes, d_.taille_boite);
-        // Pieces end after a LF, so that a CR LF is never cut in two and each
-        // piece, its line breaks mended as the box's were, begins a line.
-        std::string tampon, reste;
-        std::size_t normalises = 0;
-        bool bon = true;
+        std::size_t lus = 0;
+        bool bon = lecteur.etat().taille >= d_.etat_cumul.taille;
         while (bon && !arret_) {
-            tampon.assign(reste);
-            const std::size_t avant = tampon.size();
-            tampon.resize(avant + static_cast<std::size_t>(morceau));
-            // Up to the size the box was read at: copies taken meanwhile are
-            // appended past it.
-            const qint64 n = f.read(
-                tampon.data() + avant,
-                std::min<qint64>(morceau, d_.etat_cumul.taille - static_cast<qint64>(lus_.load())));
-            if (n < 0) bon = false;
-            tampon.resize(avant + static_cast<std::size_t>(std::max<qint64>(n, 0)));
-            const bool fin = n <= 0;
-            const std::size_t lf = tampon.rfind('\n');
-            const std::size_t coupe = fin ? tampon.size() : lf == std::string::npos ? 0 : lf + 1;
-            reste.assign(tampon, coupe);
-            tampon.resize(coupe);
-            if (!texte::sauts_normaux(tampon)) tampon = texte::normalise_sauts(tampon);
-            normalises += tampon.size();
-            bon = bon && k.lit(tampon);
-            lus_ += static_cast<std::uint64_t>(std::max<qint64>(n, 0));
-            if (fin) break;
+            const auto bout = lecteur.suivant(std::size_t{8} << 20);
+            if (!bout) break;
+            lus += bout->size();
+            bon = lus <= d_.taille_boite && k.lit(*bout);
+            lus_ = static_cast<std::uint64_t>(lecteur.lus());
         }
         // Another text than the box's: the file changed before it was read.
         // (A change the window's thread notices later stops this build.)
-        bon = bon && !arret_ && normalises == d_.taille_boite;
+        bon = bon && !arret_ && lus == d_.taille_boite;
         if (bon) {
             r_.tableau = k.tableau(d_.separateur_decimal);
             r_.constructeur.emplace(std::move(k));

@@ -21,7 +21,7 @@ std::string copie(const std::string& t) {
 void Noyau::tick() {
     // A modal box opened from the tick itself lets further ticks through on
     // some platforms; the first failure's box must be answered first.
-    if (boite_erreur_veilleur_ || fichier_cumul.empty()) return;
+    if (boite_erreur_veilleur_ || fichier_cumul.empty() || chargement_) return;
     suit_tableau();
     erreur_tick_.reset();
     // A text just read goes to its box once it is kept in the files, and in

@@ -46,10 +46,13 @@ TForm1::TForm1(FabriqueBureau fabrique, QWidget* parent) : QMainWindow(parent) {
 
     // A table built on its own thread says so over its box, with its
     // progress, and is taken as soon as it is done.
-    construction_ = new QLabel(Memo_tableau);
+    for (QLabel** l : {&construction_, &lecture_}) {
+        *l = new QLabel(this);
+        (*l)->setAutoFillBackground(true);
+        (*l)->hide();
+    }
     construction_->setObjectName(QStringLiteral("Label_construction"));
-    construction_->setAutoFillBackground(true);
-    construction_->hide();
+    lecture_->setObjectName(QStringLiteral("Label_lecture"));
     suivi_tableau_ = new QTimer(this);
     suivi_tableau_->setInterval(200);
     connect(suivi_tableau_, &QTimer::timeout, this, &TForm1::suit_tableau);
@@ -89,10 +92,51 @@ void TForm1::FormCreate() {
         const QString fleche = QString(QChar(0x2191));
         for (QLabel* l : {Label17, Label21, Label24})
             l->setText(fleche);
-        noyau_->charge_fichiers();
+        noyau_->commence_chargement();
+        // A large cumul is read a piece at a time, the window answering in
+        // between; a small one at once.
+        const auto etat = core::etat_fichier(noyau_->fichier_cumul);
+        if (etat && etat->taille >= static_cast<std::int64_t>(noyau_->seuil_tableau_de_fond)) {
+            surface->setEnabled(false);
+            QTimer::singleShot(0, this, &TForm1::charge_morceau);
+            return;
+        }
+        while (noyau_->charge_morceau()) {
+        }
         if (specif_index() == core::specif_scan) noyau_->traite_scan();
         affiche_compteurs();
     });
+}
+
+void TForm1::charge_morceau() {
+    const bool fini = !noyau_->execute([this] {
+        if (noyau_->charge_morceau()) {
+            montre_avancement(lecture_, Memo_cumul, QStringLiteral(" Lecture du cumul : %1 % "),
+                              noyau_->avancement_chargement());
+            QTimer::singleShot(0, this, &TForm1::charge_morceau);
+            return;
+        }
+        lecture_->hide();
+        surface->setEnabled(true);
+        Memo_cumul->setFocus();
+        if (specif_index() == core::specif_scan) noyau_->traite_scan();
+        affiche_compteurs();
+        // The texts copied while the cumul was read are taken now, in order.
+        top_lu();
+    });
+    if (fini) {
+        lecture_->hide();
+        surface->setEnabled(true);
+    }
+}
+
+void TForm1::montre_avancement(QLabel* l, QWidget* boite, const QString& texte, int pourcent) {
+    if (l->parentWidget() != boite) l->setParent(boite);
+    l->setText(texte.arg(pourcent));
+    l->adjustSize();
+    l->move(4, 4);
+    l->show();
+    l->raise();
 }
 
 bool TForm1::eventFilter(QObject* objet, QEvent* e) {
@@ -269,12 +313,9 @@ void TForm1::vide_listes() {
 
 void TForm1::suit_tableau() {
     if (noyau_->suit_tableau()) {
-        construction_->setText(QStringLiteral(" Construction du tableau : %1 % ")
-                                   .arg(noyau_->avancement_tableau()));
-        construction_->adjustSize();
-        construction_->move(4, 4);
-        construction_->show();
-        construction_->raise();
+        montre_avancement(construction_, Memo_tableau,
+                          QStringLiteral(" Construction du tableau : %1 % "),
+                          noyau_->avancement_tableau());
         if (!suivi_tableau_->isActive()) suivi_tableau_->start();
     } else {
         construction_->hide();

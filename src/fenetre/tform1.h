@@ -145,7 +145,10 @@ private:
     ModeleListe *dates_ = nullptr, *lignes_ = nullptr;
     void top_lu();
     void suit_tableau();
-    QLabel* construction_ = nullptr;
+    void charge_morceau();
+    // A progress shown over a box's top left corner.
+    static void montre_avancement(QLabel* l, QWidget* boite, const QString& texte, int pourcent);
+    QLabel *construction_ = nullptr, *lecture_ = nullptr;
     QTimer* suivi_tableau_ = nullptr;
 
     std::unique_ptr<core::Bureau> bureau_;
