@@ -1,12 +1,17 @@
 // The text box alone with probe-like lines: a whole text set (10 and 100 MB),
 // the cumul extended the way the watcher does it and appended to, one paint,
+// the whole text copied out with Ctrl+C beside a plain memcpy of its bytes,
 // and the memory the box adds beside the bytes it holds.
 #include "boite_texte.h"
 #include "qt_offscreen.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <unistd.h>
 
@@ -138,6 +143,35 @@ void BM_boite_frappe_au_milieu_100mo(benchmark::State& etat) {
         boite.b.remplace_selection("x");
 }
 BENCHMARK(BM_boite_frappe_au_milieu_100mo)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Ctrl+C of the whole box: its bytes with LF breaks, decoded once, handed to
+// the clipboard (here the offscreen platform's, inside the process).
+void BM_boite_copie_tout(benchmark::State& etat) {
+    Boite boite;
+    boite.b.set_texte(lignes_de_sonde(static_cast<std::size_t>(etat.range(0)) << 20));
+    QKeyEvent tout(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(&boite.b, &tout);
+    QKeyEvent copie(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    for (auto _ : etat)
+        QApplication::sendEvent(&boite.b, &copie);
+    const qsizetype attendu =
+        static_cast<qsizetype>(boite.b.texte().size() - boite.b.nb_lignes() + 1);
+    if (QApplication::clipboard()->text().size() != attendu) etat.SkipWithError("copie incomplète");
+    etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * boite.b.texte().size()));
+}
+BENCHMARK(BM_boite_copie_tout)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of a copy out: the same bytes copied once, nothing else.
+void BM_memcpy(benchmark::State& etat) {
+    const std::string source = lignes_de_sonde(static_cast<std::size_t>(etat.range(0)) << 20);
+    std::string copie(source.size(), '\0');
+    for (auto _ : etat) {
+        std::memcpy(copie.data(), source.data(), source.size());
+        benchmark::ClobberMemory();
+    }
+    etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * source.size()));
+}
+BENCHMARK(BM_memcpy)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // Resident memory: the 100 MB text made, then given to the box and painted.
 void BM_boite_memoire_100mo(benchmark::State& etat) {

@@ -1,16 +1,19 @@
 // One tick of the watcher on a 10 MB cumul, through the real window: the
 // cumul file is read and written whole, and the cumul box is kept in step by
 // appending the new text. Next to it, the idle tick and a plain read and write
-// of the same bytes.
+// of the same bytes. Then a cumul of 10 and 100 MB put on the clipboard (the
+// "PP" button), beside a plain memcpy of its bytes.
 #include "bureau_qt.h"
 #include "bureau_script.h"
 #include "fichiers.h"
 #include "qt_offscreen.h"
 #include "tform1.h"
 
+#include <QClipboard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -86,5 +89,30 @@ void BM_lecture_ecriture_simples_10mo(benchmark::State& etat) {
     etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * t.size()));
 }
 BENCHMARK(BM_lecture_ecriture_simples_10mo)->Unit(benchmark::kMillisecond);
+
+// The desktop's own clipboard put: LF breaks, the bytes checked, decoded
+// once and handed to the clipboard (the offscreen platform's, through Qt's
+// route), the text kept to know it when it comes back.
+void BM_met_presse_papier(benchmark::State& etat) {
+    application_hors_ecran();
+    BureauQt bureau(nullptr, nullptr, cree_presse_papier_qt(nullptr));
+    const std::string cumul = bloc(static_cast<std::size_t>(etat.range(0)) << 20, ' ');
+    for (auto _ : etat)
+        bureau.met_presse_papier(cumul);
+    if (QGuiApplication::clipboard()->text().isEmpty()) etat.SkipWithError("rien de mis");
+    etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * cumul.size()));
+}
+BENCHMARK(BM_met_presse_papier)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_memcpy_cumul(benchmark::State& etat) {
+    const std::string source = bloc(static_cast<std::size_t>(etat.range(0)) << 20, ' ');
+    std::string copie(source.size(), '\0');
+    for (auto _ : etat) {
+        std::memcpy(copie.data(), source.data(), source.size());
+        benchmark::ClobberMemory();
+    }
+    etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * source.size()));
+}
+BENCHMARK(BM_memcpy_cumul)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 } // namespace

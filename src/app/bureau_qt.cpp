@@ -41,7 +41,11 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
 void BureauQt::lit_si_besoin() {
     if (en_lecture_ || !change_) return;
     change_ = false;
-    // Our own text need not travel through the server and back.
+    // Our own text need not travel through the server and back. The route
+    // says "ours" only while the clipboard serves the very text
+    // met_presse_papier() gave it: a box's Copy or Cut, a line edit's copy
+    // go through Qt's clipboard too, on the same connection, and are read
+    // back like another program's text, as the clipboard holds them.
     if (route_->possede()) {
         recoit(Lecture{mis_, false});
         return;
@@ -93,21 +97,33 @@ void BureauQt::relire() {
 }
 
 void BureauQt::met_presse_papier(const std::string& texte) {
-    QString s = en_qt(texte);
-#ifndef _WIN32
+    // The breaks are changed on the bytes, in one pass: QString::replace on
+    // a whole text is quadratic (Qt 6.4; 50 MB took 14 s).
+#ifdef _WIN32
+    std::string octets = texte;
+#else
     // Other programs on Linux expect LF line breaks.
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::string octets = texte::crlf_en_lf(texte);
 #endif
-    std::string octets = en_octets(s);
-    if (!route_->met_texte(octets)) throw core::Erreur(core::message_presse_papier);
-    mis_ = texte;
-    relu_.reset();
+    // The clipboard serves the text as the system's encoding decodes it.
+    // Well-formed UTF-8 decodes and encodes back to itself (but for a
+    // leading byte-order mark, which the decoder drops): only other bytes
+    // need the round trip through Qt to learn what will be served.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    const bool tel_quel = texte::utf8 && texte::utf8_bien_forme(octets) && !octets.starts_with(bom);
+    if (!tel_quel) octets = en_octets(en_qt(octets));
     // Read back, the text has CR LF again; only a text that the system's
-    // encoding cannot hold comes back with other bytes. A cumul has CR LF
-    // breaks already: it is compared as it stands, without a copy.
-    std::string r = texte::normalise_sauts(std::move(octets));
-    const bool meme = texte::sauts_normaux(texte) ? r == texte : r == texte::normalise_sauts(texte);
-    if (!meme) relu_ = std::move(r);
+    // encoding cannot hold, or one with a lone CR before a CR LF, comes back
+    // with other bytes. A cumul has CR LF breaks already: it comes back as it
+    // is, known without a copy.
+    std::optional<std::string> relu;
+    if (!tel_quel || !texte::sauts_normaux(texte)) {
+        std::string r = texte::normalise_sauts(std::string_view(octets));
+        if (r != texte::normalise_sauts(std::string_view(texte))) relu = std::move(r);
+    }
+    if (!route_->met_texte(std::move(octets))) throw core::Erreur(core::message_presse_papier);
+    mis_ = texte;
+    relu_ = std::move(relu);
 }
 
 void BureauQt::vide_presse_papier() {

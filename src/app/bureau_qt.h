@@ -55,9 +55,10 @@ private:
     std::deque<Lecture> lectures_; // texts read, not yet given to the watcher
     bool connu_ = false;           // the last text read was given to the watcher
     bool secret_ = false;          // the clipboard holds a secret
-    // What the program put on the clipboard, and how it reads back: a text
-    // that is not valid in the system's encoding comes back changed, and
-    // must still count as the same text.
+    // What met_presse_papier() put on the clipboard, and how it reads back:
+    // a text that is not valid in the system's encoding comes back changed,
+    // and must still count as the same text. Given in place of what is read
+    // only while the route says the clipboard still holds it.
     std::string mis_;
     std::optional<std::string> relu_;
 };

@@ -184,10 +184,14 @@ QVariant BoiteTexte::inputMethodQuery(Qt::InputMethodQuery requete) const {
 void BoiteTexte::copie() const {
     const std::size_t de = std::min(curseur_, ancre_), a = std::max(curseur_, ancre_);
     if (de == a) return;
-    QString s = QString::fromLocal8Bit(octets_.data() + de, static_cast<qsizetype>(a - de));
     // Other programs expect the platform's break; Qt adds the CR on Windows.
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QApplication::clipboard()->setText(s);
+    // The breaks are changed on the bytes, in one pass, and the text is
+    // decoded once: QString::replace on a whole text is quadratic (Qt 6.4).
+    // CR and LF are never part of a multi-byte character, so the text
+    // decoded is the one the bytes gave with their CR LF changed in Qt.
+    const std::string lf = texte::crlf_en_lf(std::string_view(octets_).substr(de, a - de));
+    QApplication::clipboard()->setText(
+        QString::fromLocal8Bit(lf.data(), static_cast<qsizetype>(lf.size())));
 }
 
 void BoiteTexte::colle() {

@@ -35,11 +35,14 @@ public:
 
     // Puts a text (the program's bytes, line breaks already the platform's)
     // on the clipboard, or empties it. False when the clipboard cannot be
-    // taken now.
-    virtual bool met_texte(const std::string& texte) = 0;
+    // taken now. The text is given: a route that serves the bytes keeps them
+    // without a copy.
+    virtual bool met_texte(std::string texte) = 0;
     virtual bool vide() = 0;
 
-    // True while the clipboard still holds what this program put there last.
+    // True while the clipboard still holds the text met_texte() put there
+    // last: not once anything else took its place, another program or a
+    // widget of this one copying through Qt's clipboard.
     virtual bool possede() const = 0;
 
     // The texts read, oldest first, each given once to the route's one

@@ -1,5 +1,6 @@
 // Qt's own clipboard: the route on Windows, on the offscreen platform, and
 // wherever no route of our own can run. Its reads answer at once.
+#include "mise_qt.h"
 #include "presse_papier.h"
 
 #include <QClipboard>
@@ -53,10 +54,8 @@ public:
         livre(std::move(l));
     }
 
-    bool met_texte(const std::string& texte) override {
-        QGuiApplication::clipboard()->setText(
-            QString::fromLocal8Bit(texte.data(), static_cast<qsizetype>(texte.size())),
-            QClipboard::Clipboard);
+    bool met_texte(std::string texte) override {
+        mise_.met(texte);
         return true;
     }
 
@@ -65,7 +64,12 @@ public:
         return true;
     }
 
-    bool possede() const override { return QGuiApplication::clipboard()->ownsClipboard(); }
+    bool possede() const override {
+        return QGuiApplication::clipboard()->ownsClipboard() && mise_.toujours_la();
+    }
+
+private:
+    MiseQt mise_;
 };
 
 } // namespace

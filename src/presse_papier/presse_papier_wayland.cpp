@@ -10,7 +10,7 @@ std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject*) {
 PressePapierWayland::PressePapierWayland(QObject* parent) : PressePapier(parent) {}
 PressePapierWayland::~PressePapierWayland() = default;
 void PressePapierWayland::demande_lecture() {}
-bool PressePapierWayland::met_texte(const std::string&) {
+bool PressePapierWayland::met_texte(std::string) {
     return false;
 }
 bool PressePapierWayland::vide() {
@@ -162,11 +162,11 @@ void PressePapierWayland::demande_lecture() {
     fil_->envoie({FilWayland::Commande::lire, nullptr, 0});
 }
 
-bool PressePapierWayland::met_texte(const std::string& texte) {
+bool PressePapierWayland::met_texte(std::string texte) {
     if (fil_->rompu()) return false;
     possede_ = true;
-    fil_->envoie(
-        {FilWayland::Commande::met, std::make_shared<const std::string>(texte), ++generation_});
+    fil_->envoie({FilWayland::Commande::met, std::make_shared<const std::string>(std::move(texte)),
+                  ++generation_});
     return true;
 }
 

@@ -23,7 +23,7 @@ public:
 
     bool signale_changements() const override { return true; }
     void demande_lecture() override;
-    bool met_texte(const std::string& texte) override;
+    bool met_texte(std::string texte) override;
     bool vide() override;
     bool possede() const override { return possede_; }
 

@@ -497,9 +497,8 @@ std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject*) {
 // Qt's own view of whether it owns the clipboard lags behind the server (it
 // learns of a new owner only when its thread gets there), and a take refused
 // by the server leaves it believing it owns: the server's answer counts.
-bool PressePapierX11::met_texte(const std::string& texte) {
-    QGuiApplication::clipboard()->setText(
-        QString::fromLocal8Bit(texte.data(), static_cast<qsizetype>(texte.size())));
+bool PressePapierX11::met_texte(std::string texte) {
+    mise_.met(texte);
     return possede();
 }
 
@@ -508,7 +507,9 @@ bool PressePapierX11::vide() {
     return true;
 }
 
+// The server names Qt's connection as the owner for any text Qt serves, a
+// box's copy as well as ours; Qt then tells which.
 bool PressePapierX11::possede() const {
     const uint32_t p = proprietaire();
-    return p != 0 && (p & ~masque_qt_) == base_qt_;
+    return p != 0 && (p & ~masque_qt_) == base_qt_ && mise_.toujours_la();
 }

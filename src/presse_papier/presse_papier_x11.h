@@ -4,6 +4,7 @@
 // serves the selection from the window's thread.
 #pragma once
 
+#include "mise_qt.h"
 #include "presse_papier.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ public:
 
     bool signale_changements() const override { return true; }
     void demande_lecture() override;
-    bool met_texte(const std::string& texte) override;
+    bool met_texte(std::string texte) override;
     bool vide() override;
     bool possede() const override;
 
@@ -42,4 +43,5 @@ private:
     // is one through which Qt serves our texts.
     uint32_t base_qt_ = 0;
     uint32_t masque_qt_ = 0;
+    MiseQt mise_;
 };

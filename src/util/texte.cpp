@@ -1,5 +1,7 @@
 #include "texte.h"
+#include "grandes_pages.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace texte {
@@ -56,6 +58,66 @@ std::string normalise_sauts(std::string_view t) {
     }
     r.append(t.substr(debut));
     return r;
+}
+
+std::string crlf_en_lf(std::string_view t) {
+    std::string r;
+    util::reserve_grand(r, t.size());
+    const char* const d = t.data();
+    const char* const fin = d + t.size();
+    const char* p = d;
+    while (p < fin) {
+        const auto* q =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+        if (!q) break;
+        // The CR, when there is one, is in this piece: p follows an LF.
+        const char* coupe = q > d && q[-1] == '\r' ? q - 1 : q;
+        r.append(p, static_cast<std::size_t>(coupe - p));
+        r.push_back('\n');
+        p = q + 1;
+    }
+    r.append(p, static_cast<std::size_t>(fin - p));
+    return r;
+}
+
+bool utf8_bien_forme(std::string_view t) {
+    const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+    const auto* const fin = p + t.size();
+    const auto suite = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    while (p < fin) {
+        // Runs of ASCII, the bulk of a probe's text, eight bytes at a time.
+        while (fin - p >= 8) {
+            std::uint64_t huit;
+            std::memcpy(&huit, p, 8);
+            if (huit & 0x8080808080808080u) break;
+            p += 8;
+        }
+        if (p == fin) break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t n;
+        unsigned char bas = 0x80, haut = 0xBF; // the second byte's range
+        if (c >= 0xC2 && c <= 0xDF)
+            n = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) bas = 0xA0;  // overlong
+            if (c == 0xED) haut = 0x9F; // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) bas = 0x90;  // overlong
+            if (c == 0xF4) haut = 0x8F; // above U+10FFFF
+        } else
+            return false;
+        if (static_cast<std::size_t>(fin - p) < n || p[1] < bas || p[1] > haut) return false;
+        for (std::size_t k = 2; k < n; ++k)
+            if (!suite(p[k])) return false;
+        p += n;
+    }
+    return true;
 }
 
 std::size_t nb_lignes(std::string_view t) {

@@ -26,6 +26,15 @@ std::string normalise_sauts(std::string&& t);
 // True when every CR and every LF of t is in a CR LF pair.
 bool sauts_normaux(std::string_view t);
 
+// The breaks other programs expect on Linux: every CR LF pair becomes LF; a
+// lone CR and a lone LF stay as they are. One pass, one copy, whatever the
+// size.
+std::string crlf_en_lf(std::string_view t);
+
+// True when t is well-formed UTF-8: no stray continuation byte, no cut or
+// overlong sequence, no surrogate, nothing above U+10FFFF.
+bool utf8_bien_forme(std::string_view t);
+
 // Number of lines: pieces between CR LF; an empty text has none, and the empty
 // piece after a final CR LF is not a line.
 std::size_t nb_lignes(std::string_view t);

@@ -285,6 +285,35 @@ TEST(BoiteTexte, MethodeDeSaisieEtPressePapier) {
     verifie(b, "butü字x\r\ny\r\nz\r\nw");
 }
 
+// Ctrl+C and Ctrl+X give other programs LF breaks: what decoding the
+// selection's bytes and replacing CR LF by LF in Qt gives, lone CRs and bytes
+// that are not UTF-8 included.
+TEST(BoiteTexte, CopieAvecSautsLf) {
+    const std::string textes[] = {
+        "a\r\nb\r\n",
+        "seul\rCR\r",
+        "x\r\r\ny",
+        "été € 漢字\r\n😀\r\n",
+        "caf\xe9\r\n\xff\xfe\r\r\n\xc3",
+        std::string("nul\0\r\nfin", 9),
+    };
+    for (const std::string& t : textes) {
+        SCOPED_TRACE(::testing::PrintToString(t));
+        const QString attendu = QString::fromLocal8Bit(t.data(), static_cast<qsizetype>(t.size()))
+                                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        BoiteTexte b;
+        b.set_texte(t);
+        QTest::keyClick(&b, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&b, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), attendu);
+        verifie(b, t);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&b, Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), attendu);
+        verifie(b, "");
+    }
+}
+
 TEST(BoiteTexte, LaSourisPlaceLeCurseurEtSelectionne) {
     BoiteTexte b;
     b.resize(300, 200);

@@ -155,6 +155,13 @@ void sauts(fuzz::Lecteur& l) {
     // A normal text: one break per CR.
     const auto nb_cr = std::count(n.begin(), n.end(), '\r');
     verifie(nb_cr == std::count(n.begin(), n.end(), '\n'), "autant de CR que de LF");
+    // The breaks given to other programs: a CR just before an LF goes.
+    std::string lf;
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')) lf += t[i];
+    verifie(texte::crlf_en_lf(t) == lf, "crlf_en_lf");
+    // A text with CR LF breaks comes back from them whole.
+    verifie(texte::normalise_sauts(texte::crlf_en_lf(n)) == n, "crlf_en_lf d'un texte normal");
 }
 
 void lignes(fuzz::Lecteur& l) {

@@ -1,6 +1,7 @@
 // The Qt desktop adapter with the real clipboard of the offscreen platform.
 #include "bureau_qt.h"
 #include "dossier_temp.h"
+#include "texte.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -84,6 +85,40 @@ TEST(PressePapierOctets, CopierUnCumulAuxOctetsNonUtf8NeLeReprendPas) {
     for (int k = 0; k < 3; ++k)
         f.Timer1Timer();
     EXPECT_EQ(f.noyau().nb_cumuls, 1);
+}
+
+// What met_presse_papier() puts on the clipboard: the text decoded with its
+// CR LF as LF (CR LF on Windows), as replacing them in Qt would give; and
+// read back, whatever the bytes came back as, the same text once its breaks
+// are made CR LF.
+TEST(PressePapierOctets, TexteMisPuisRelu) {
+    BureauQt bureau(nullptr, nullptr, cree_presse_papier_qt(nullptr));
+    const std::string textes[] = {
+        "Timestamp\tVoltage\r\n2021-01-01\t12.5\r\n", // a cumul's breaks
+        "",
+        "un\nLF seul",
+        "fin\r",
+        "a\r\r\nb", // a lone CR just before a CR LF
+        "été € 漢字 😀\r\n",
+        "caf\xe9\r\nligne2", // not UTF-8
+        "\xef\xbb\xbf"
+        "bom\r\n", // a byte-order mark, which Qt drops
+        "\xed\xa0\x80 surrogat\r\n",
+    };
+    for (const std::string& t : textes) {
+        SCOPED_TRACE(::testing::PrintToString(t));
+        QString attendu = QString::fromLocal8Bit(t.data(), static_cast<qsizetype>(t.size()));
+#ifndef _WIN32
+        attendu.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+        bureau.met_presse_papier(t);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), attendu);
+        bureau.relire();
+        bureau.avant_top();
+        const std::optional<std::string> lu = bureau.lit_presse_papier();
+        ASSERT_TRUE(lu);
+        EXPECT_EQ(texte::normalise_sauts(*lu), texte::normalise_sauts(t));
+    }
 }
 
 } // namespace

@@ -285,6 +285,39 @@ TEST_F(PressePapierX11Test, NotreTexteServiParQt) {
     EXPECT_EQ(vide.lecture.texte, "");
 }
 
+// A widget of the program copying through Qt's clipboard (a box's Ctrl+C, a
+// line edit's copy) leaves Qt's connection the owner, but the text is no
+// longer the one the route put there: it is read like any other.
+TEST_F(PressePapierX11Test, UnTexteCopieParUnWidgetNEstPasLeNotre) {
+    const qsizetype avant_mise = changements->count();
+    ASSERT_TRUE(met_des_que_possible(*pp, "à nous\n"));
+    EXPECT_TRUE(pp->possede());
+    ASSERT_TRUE(attend(*changements, avant_mise + 1));
+    const std::string copies[] = {"copié d'une boîte\nligne 2", "SCAN", "à nous\n"};
+    for (const std::string& t : copies) {
+        SCOPED_TRACE(t);
+        const qsizetype avant = changements->count();
+        QGuiApplication::clipboard()->setText(QString::fromStdString(t));
+        EXPECT_FALSE(pp->possede());
+        ASSERT_TRUE(attend(*changements, avant + 1));
+        EXPECT_FALSE(pp->possede());
+        const Reponse r = lit(*pp);
+        ASSERT_TRUE(r.lisible);
+        EXPECT_EQ(r.lecture.texte, t);
+    }
+
+    // The route's own text again, then a copy in the primary selection only
+    // (a selection made with the mouse), which leaves the clipboard alone.
+    const qsizetype avant_encore = changements->count();
+    ASSERT_TRUE(met_des_que_possible(*pp, "encore à nous\n"));
+    EXPECT_TRUE(pp->possede());
+    ASSERT_TRUE(attend(*changements, avant_encore + 1));
+    QGuiApplication::clipboard()->setText(QStringLiteral("sélection"), QClipboard::Selection);
+    EXPECT_TRUE(pp->possede());
+    copie("à eux\n");
+    EXPECT_FALSE(pp->possede());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -78,9 +78,8 @@ TEST(Texte, AjouteLigne) {
 
 TEST(Texte, SautsNormauxRendusSansCopie) {
     const std::pair<std::string, bool> cas[] = {
-        {"", true},       {"a\r\nb\r\n", true}, {"a\nb", false},    {"a\rb", false},
-        {"a\r", false},   {"\n", false},        {"\r\n\r\n", true}, {"x\r\r\n", false},
-        {"\r\n\n", false}};
+        {"", true},    {"a\r\nb\r\n", true}, {"a\nb", false},    {"a\rb", false},  {"a\r", false},
+        {"\n", false}, {"\r\n\r\n", true},   {"x\r\r\n", false}, {"\r\n\n", false}};
     for (const auto& [t, normal] : cas) {
         EXPECT_EQ(texte::sauts_normaux(t), normal) << t;
         std::string copie = t;
@@ -91,4 +90,81 @@ TEST(Texte, SautsNormauxRendusSansCopie) {
             EXPECT_EQ(r.data(), avant);
         }
     }
+}
+
+// What a search-and-replace of CR LF by LF gives, left to right, as a
+// reference for the one-pass routine.
+std::string remplace_crlf(std::string t) {
+    for (std::size_t p = t.find("\r\n"); p != std::string::npos; p = t.find("\r\n", p + 1))
+        t.replace(p, 2, "\n");
+    return t;
+}
+
+TEST(Texte, CrLfEnLf) {
+    const std::pair<std::string, std::string> cas[] = {
+        {"", ""},
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"\r\n", "\n"},
+        {"a\rb", "a\rb"},                         // a lone CR stays
+        {"a\nb\n\n", "a\nb\n\n"},                 // lone LFs stay
+        {"fin\r", "fin\r"},                       // a CR at the end
+        {"\r", "\r"},                             // alone
+        {"\n\r", "\n\r"},                         // LF then CR: no pair
+        {"x\r\r\n", "x\r\n"},                     // only the CR next to the LF goes
+        {"\r\n\r\n\r\n", "\n\n\n"},               // pairs in a row
+        {"été\r\n€ 漢字\r\n😀", "été\n€ 漢字\n😀"}, // multi-byte characters
+        {"caf\xe9\r\n\xff\xfe\r\r\n\xc3", "caf\xe9\n\xff\xfe\r\n\xc3"}, // not UTF-8
+        {std::string("a\0\r\n\0", 5), std::string("a\0\n\0", 4)},
+    };
+    for (const auto& [t, attendu] : cas) {
+        SCOPED_TRACE(::testing::PrintToString(t));
+        EXPECT_EQ(crlf_en_lf(t), attendu);
+        EXPECT_EQ(remplace_crlf(t), attendu);
+    }
+
+    // Every text of up to seven bytes made of a letter, CR, LF and pieces of
+    // a character: the same as the search-and-replace.
+    const std::string alphabet[] = {"a", "\r", "\n", "\xc3", "\xa9"};
+    std::vector<std::string> textes = {""};
+    for (int longueur = 0; longueur < 7; ++longueur) {
+        std::vector<std::string> plus;
+        for (const std::string& t : textes)
+            for (const std::string& c : alphabet)
+                plus.push_back(t + c);
+        for (const std::string& t : plus)
+            ASSERT_EQ(crlf_en_lf(t), remplace_crlf(t)) << ::testing::PrintToString(t);
+        textes = std::move(plus);
+    }
+}
+
+TEST(Texte, Utf8BienForme) {
+    const std::pair<std::string, bool> cas[] = {
+        {"", true},
+        {"ascii\r\n\t seul", true},
+        {"été € 漢字 😀", true},
+        {"\xef\xbf\xbe\xef\xbf\xbf", true}, // non-characters are characters
+        {"\xef\xbb\xbf"
+         "abc",
+         true},                     // a byte-order mark too
+        {"\xf4\x8f\xbf\xbf", true}, // U+10FFFF
+        {std::string("a\0b", 3), true},
+        {"caf\xe9", false}, // Latin-1
+        {"\xff", false},
+        {"\x80", false}, // a continuation alone
+        {"\xc3", false}, // cut at the end
+        {"\xe2\x82", false},
+        {"\xc3"
+         "a",
+         false},                     // cut before ASCII
+        {"\xc0\x80", false},         // overlong NUL
+        {"\xe0\x9f\xbf", false},     // overlong
+        {"\xf0\x8f\xbf\xbf", false}, // overlong
+        {"\xed\xa0\x80", false},     // a surrogate
+        {"\xf4\x90\x80\x80", false}, // above U+10FFFF
+        {"\xf5\x80\x80\x80", false},
+        {"0123456789abcdef\xe9", false}, // after a run of ASCII
+        {"0123456789abcdefé", true},
+    };
+    for (const auto& [t, bien] : cas)
+        EXPECT_EQ(utf8_bien_forme(t), bien) << ::testing::PrintToString(t);
 }
