@@ -1,4 +1,8 @@
 // Whole-file reading and writing of the program's texts.
+//
+// A path is the system's bytes, in whatever encoding the folders' names
+// have. A path holding a NUL byte names no file (the system would read it
+// only up to the NUL): it is never found, read nor written.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +37,21 @@ std::string lire_fin(const std::string& chemin, std::size_t n);
 // temporary file renamed over the target, so the file holds either the old
 // text or the new one, never a part; where no temporary file can be made
 // beside it (a folder that lets its files be written but none be created),
-// the file is written in place. Throws Erreur("Impossible de créer …").
+// the file is written in place. The rename is on disk, folder included,
+// before it returns. Throws Erreur("Impossible de créer …").
 void ecrire_fichier(const std::string& chemin, std::string_view texte);
+
+// Puts on disk the folder's list of names, so that a power loss cannot undo
+// a rename already reported done. False when the system reports it could
+// not, or the folder is gone; a folder this process may not list, or a file
+// system that does not sync folders, counts as done: nothing more can be
+// done for it.
+bool synchronise_dossier(const std::string& chemin_fichier);
+
+// Removes beside the file what an earlier write cut short between its
+// temporary file and the rename left there: regular files named like the
+// file with "." and six letters (QSaveFile's temporary names for it). Any
+// other name stays. Nothing is reported: a leftover only takes room.
+void supprime_restes(const std::string& chemin_fichier);
 
 } // namespace core
