@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QMessageBox>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +69,15 @@ int main(int argc, char* argv[]) {
     // QApplication takes the user's locale for the C library too; numbers
     // must keep the C rules (the user's decimal separator comes from QLocale).
     std::setlocale(LC_NUMERIC, "C");
-    if (!prend_instance_unique(QFileInfo(QCoreApplication::applicationFilePath()).fileName()))
-        return EXIT_SUCCESS;
+    const Instance instance =
+        prend_instance_unique(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (instance.etat == Instance::deja_lancee) return EXIT_SUCCESS;
+    // Ending in silence here would look like a program that never starts.
+    if (instance.etat == Instance::impossible) {
+        std::fputs(qPrintable(instance.raison + QLatin1Char('\n')), stderr);
+        QMessageBox::critical(nullptr, QStringLiteral("Glanette"), instance.raison);
+        return EXIT_FAILURE;
+    }
     QApplication::setApplicationName(QStringLiteral("Glanette"));
     QApplication::setDesktopFileName(QStringLiteral("glanette"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/glanette.png")));

@@ -1,6 +1,7 @@
 #include "ajout.h"
 
 #include "erreur.h"
+#include "fichiers.h"
 
 #include <QFile>
 #include <cinttypes>
@@ -17,10 +18,6 @@
 namespace core {
 
 namespace {
-
-QString nom_qt(const std::string& chemin) {
-    return QString::fromLocal8Bit(chemin);
-}
 
 struct Journal {
     std::uint64_t identite = 0; // the file's inode: a file renamed over has another
@@ -54,13 +51,15 @@ bool ecrit_journal(const std::string& chemin, const Journal& j) {
     const int n =
         std::snprintf(ligne, sizeof ligne, "glanette-ajout 1 %" PRIu64 " %" PRId64 " %" PRId64 "\n",
                       j.identite, j.avant, j.apres);
-    QFile f(nom_qt(chemin_journal_ajout(chemin)));
+    const NomQt nom(chemin_journal_ajout(chemin));
+    QFile f(nom.qt());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
     return f.write(ligne, n) == n && synchronise(f);
 }
 
 std::optional<Journal> lit_journal(const std::string& chemin) {
-    QFile f(nom_qt(chemin_journal_ajout(chemin)));
+    const NomQt nom(chemin_journal_ajout(chemin));
+    QFile f(nom.qt());
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray ligne = f.read(200);
     if (!ligne.endsWith('\n')) return std::nullopt;
@@ -82,7 +81,8 @@ std::string chemin_journal_ajout(const std::string& fichier) {
 
 bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
                        std::int64_t taille_avant) {
-    QFile f(nom_qt(chemin));
+    const NomQt nom(chemin);
+    QFile f(nom.qt());
     if (chemin.empty() || !f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
         f.size() != taille_avant || !f.seek(taille_avant))
         throw Erreur(message_creer(chemin));
@@ -109,7 +109,8 @@ bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
 bool repare_ajout(const std::string& chemin) {
     const auto j = lit_journal(chemin);
     if (!j) return false;
-    QFile f(nom_qt(chemin));
+    const NomQt nom(chemin);
+    QFile f(nom.qt());
     if (!f.open(QIODevice::ReadWrite)) return false;
     if (j->identite != identite(static_cast<int>(f.handle()))) return false;
     // Whole at its size after; cut short anywhere below it. A file of another
@@ -122,7 +123,8 @@ bool repare_ajout(const std::string& chemin) {
 }
 
 void oublie_ajout(const std::string& chemin) {
-    QFile::remove(nom_qt(chemin_journal_ajout(chemin)));
+    const NomQt nom(chemin_journal_ajout(chemin));
+    if (!nom.qt().isEmpty()) QFile::remove(nom.qt());
 }
 
 } // namespace core

@@ -1,5 +1,6 @@
 #include "fichiers.h"
 
+#include "chemins.h"
 #include "erreur.h"
 #include "grandes_pages.h"
 #include "texte.h"
@@ -9,32 +10,98 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cstddef>
 
 #ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#else
+#include <QDir>
 #endif
 
 namespace core {
 
 namespace {
-QString nom_qt(const std::string& chemin) {
-    return QString::fromLocal8Bit(chemin);
+
+#ifndef _WIN32
+// The folder of a path, as the system takes it.
+std::string dossier_du_chemin(const std::string& chemin) {
+    const std::size_t p = chemin.rfind('/');
+    if (p == std::string::npos) return ".";
+    return chemin.substr(0, p == 0 ? 1 : p);
 }
+#endif
+
+// "name." and six ASCII letters: the temporary name QSaveFile gives a write
+// of "name" (Qt's template "name.XXXXXX", filled from A-Z and a-z).
+bool nom_de_reste(std::string_view candidat, std::string_view nom) {
+    if (candidat.size() != nom.size() + 7 || !candidat.starts_with(nom) ||
+        candidat[nom.size()] != '.')
+        return false;
+    const auto lettre = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return std::all_of(candidat.begin() + static_cast<std::ptrdiff_t>(nom.size()) + 1,
+                       candidat.end(), lettre);
+}
+
 } // namespace
 
+NomQt::NomQt(const std::string& chemin) {
+    if (chemin.empty() || chemin.find('\0') != std::string::npos) return;
+    const QByteArray octets(chemin.data(), static_cast<qsizetype>(chemin.size()));
+    QString nom = QFile::decodeName(octets);
+#ifdef Q_OS_LINUX
+    if (QFile::encodeName(nom) != octets) {
+        const std::size_t p = chemin.rfind('/');
+        if (p == std::string::npos) return;
+        const QByteArray propre = octets.mid(static_cast<qsizetype>(p + 1));
+        const QString nom_propre = QFile::decodeName(propre);
+        if (QFile::encodeName(nom_propre) != propre) return;
+        const std::string dossier = chemin.substr(0, p == 0 ? 1 : p);
+        dossier_ = ::open(dossier.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (dossier_ < 0) return;
+        nom = QStringLiteral("/proc/self/fd/%1/").arg(dossier_) + nom_propre;
+    }
+#endif
+    nom_ = std::move(nom);
+}
+
+NomQt::~NomQt() {
+#ifdef Q_OS_LINUX
+    if (dossier_ >= 0) ::close(dossier_);
+#endif
+}
+
 bool fichier_existe(const std::string& chemin) {
-    if (chemin.empty()) return false;
-    const QFileInfo info(nom_qt(chemin));
+#ifndef _WIN32
+    // The path's own bytes, whatever their encoding; a NUL would cut it.
+    struct stat s {};
+    return !chemin.empty() && chemin.find('\0') == std::string::npos &&
+           ::stat(chemin.c_str(), &s) == 0 && !S_ISDIR(s.st_mode);
+#else
+    const NomQt nom(chemin);
+    if (nom.qt().isEmpty()) return false;
+    const QFileInfo info(nom.qt());
     return info.exists() && !info.isDir();
+#endif
 }
 
 bool dossier_existe(const std::string& chemin) {
-    if (chemin.empty()) return false;
-    return QFileInfo(nom_qt(chemin)).isDir();
+#ifndef _WIN32
+    struct stat s {};
+    return !chemin.empty() && chemin.find('\0') == std::string::npos &&
+           ::stat(chemin.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+#else
+    const NomQt nom(chemin);
+    return !nom.qt().isEmpty() && QFileInfo(nom.qt()).isDir();
+#endif
 }
 
 std::optional<EtatFichier> etat_fichier(const std::string& chemin) {
-    if (chemin.empty()) return std::nullopt;
+    if (chemin.empty() || chemin.find('\0') != std::string::npos) return std::nullopt;
 #ifndef _WIN32
     // The paths are the system's own bytes here; stat gives nanoseconds.
     struct stat s {};
@@ -43,7 +110,7 @@ std::optional<EtatFichier> etat_fichier(const std::string& chemin) {
                        static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 +
                            s.st_mtim.tv_nsec};
 #else
-    const QFileInfo info(nom_qt(chemin));
+    const QFileInfo info(NomQt(chemin).qt());
     if (!info.exists() || info.isDir()) return std::nullopt;
     return EtatFichier{info.size(),
                        info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() *
@@ -52,8 +119,9 @@ std::optional<EtatFichier> etat_fichier(const std::string& chemin) {
 }
 
 std::string lire_fichier(const std::string& chemin) {
-    QFile f(nom_qt(chemin));
-    if (chemin.empty() || !f.open(QIODevice::ReadOnly)) throw Erreur(message_ouvrir(chemin));
+    const NomQt nom(chemin);
+    QFile f(nom.qt());
+    if (nom.qt().isEmpty() || !f.open(QIODevice::ReadOnly)) throw Erreur(message_ouvrir(chemin));
     // Straight into the text's own bytes: a cumul of a month is read without
     // a second copy, and its line breaks, normally all CR LF, are only checked.
     const auto taille = static_cast<std::size_t>(std::max<qint64>(0, f.size()));
@@ -79,9 +147,11 @@ std::string lire_fichier(const std::string& chemin) {
 }
 
 LecteurParMorceaux::LecteurParMorceaux(const std::string& chemin, std::int64_t limite)
-    : chemin_(chemin), f_(std::make_unique<QFile>(nom_qt(chemin))) {
+    : chemin_(chemin) {
+    const NomQt nom(chemin);
+    f_ = std::make_unique<QFile>(nom.qt());
     const auto etat = etat_fichier(chemin);
-    if (chemin.empty() || !etat || !f_->open(QIODevice::ReadOnly))
+    if (nom.qt().isEmpty() || !etat || !f_->open(QIODevice::ReadOnly))
         throw Erreur(message_ouvrir(chemin));
     etat_ = *etat;
     taille_ = std::min(etat_.taille, limite);
@@ -119,8 +189,9 @@ std::optional<std::string> LecteurParMorceaux::suivant(std::size_t octets) {
 }
 
 std::string lire_fin(const std::string& chemin, std::size_t n) {
-    QFile f(nom_qt(chemin));
-    if (chemin.empty() || !f.open(QIODevice::ReadOnly)) return {};
+    const NomQt nom(chemin);
+    QFile f(nom.qt());
+    if (nom.qt().isEmpty() || !f.open(QIODevice::ReadOnly)) return {};
     const qint64 taille = f.size();
     const qint64 debut = std::max<qint64>(0, taille - static_cast<qint64>(n));
     if (!f.seek(debut)) return {};
@@ -129,12 +200,13 @@ std::string lire_fin(const std::string& chemin, std::size_t n) {
 }
 
 void ecrire_fichier(const std::string& chemin, std::string_view texte) {
-    QSaveFile f(nom_qt(chemin));
+    const NomQt nom(chemin);
+    QSaveFile f(nom.qt());
     f.setDirectWriteFallback(true);
     // Unbuffered: a buffered write only fills Qt's buffer, the real write
     // happens inside commit(), and a full disk was seen there renaming a cut
     // file over the old one. Each write reaches the system and is checked.
-    if (chemin.empty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (nom.qt().isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Erreur(message_creer(chemin));
     qint64 ecrit = 0;
     while (ecrit < static_cast<qint64>(texte.size())) {
@@ -145,7 +217,57 @@ void ecrire_fichier(const std::string& chemin, std::string_view texte) {
         }
         ecrit += n;
     }
-    if (!f.commit()) throw Erreur(message_creer(chemin));
+    if (!f.commit() || !synchronise_dossier(chemin)) throw Erreur(message_creer(chemin));
+}
+
+bool synchronise_dossier(const std::string& chemin) {
+#ifndef _WIN32
+    if (chemin.find('\0') != std::string::npos) return false;
+    const int fd = ::open(dossier_du_chemin(chemin).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder this process may write in but not list cannot be opened to
+    // be synced: nothing more can be done for it.
+    if (fd < 0) return errno == EACCES;
+    const int r = ::fsync(fd);
+    const int e = errno;
+    ::close(fd);
+    // Some file systems do not sync folders at all (EINVAL): their renames
+    // are as durable as they will ever be.
+    return r == 0 || e == EINVAL;
+#else
+    // Windows has no call that syncs a folder's names; NTFS keeps its
+    // renames in its own journal.
+    static_cast<void>(chemin);
+    return true;
+#endif
+}
+
+void supprime_restes(const std::string& chemin) {
+    if (chemin.empty() || chemin.find('\0') != std::string::npos) return;
+#ifndef _WIN32
+    const std::string nom = nom_de(chemin, '/');
+    if (nom.empty()) return;
+    DIR* d = ::opendir(dossier_du_chemin(chemin).c_str());
+    if (!d) return;
+    // Only regular files: a link or a folder of that name is not Qt's.
+    while (const dirent* e = ::readdir(d)) {
+        struct stat s {};
+        if (nom_de_reste(e->d_name, nom) &&
+            ::fstatat(::dirfd(d), e->d_name, &s, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(s.st_mode))
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+#else
+    const QFileInfo cible(NomQt(chemin).qt());
+    const QString nom = cible.fileName();
+    if (nom.isEmpty()) return;
+    QDir dossier = cible.dir();
+    const QStringList restes =
+        dossier.entryList({nom + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+    for (const QString& reste : restes)
+        if (nom_de_reste(reste.toStdString(), nom.toStdString()) &&
+            !QFileInfo(dossier.filePath(reste)).isSymLink())
+            dossier.remove(reste);
+#endif
 }
 
 } // namespace core

@@ -1,4 +1,8 @@
 // Whole-file reading and writing of the program's texts.
+//
+// A path is the system's bytes, in whatever encoding the folders' names
+// have. A path holding a NUL byte names no file (the system would read it
+// only up to the NUL): it is never found, read nor written.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <QString>
 
 class QFile;
 
@@ -29,6 +35,26 @@ std::optional<EtatFichier> etat_fichier(const std::string& chemin);
 // The whole file as one text, every lone CR and lone LF turned into CR LF.
 // Throws Erreur("Impossible d'ouvrir le fichier …").
 std::string lire_fichier(const std::string& chemin);
+
+// A path as Qt is handed it. Qt holds a path as text and gives the system
+// its UTF-8 bytes: a NUL would cut the path there, and bytes that are not
+// UTF-8 (a folder named in Latin-1) would come back as other bytes, U+FFFD.
+// On Linux such a folder is reached through its descriptor under
+// /proc/self/fd, so that Qt only sees the file's own name, which the program
+// made and which is text. A path that still cannot be told to Qt exactly
+// names nothing: empty. Kept while the file is opened.
+class NomQt {
+public:
+    explicit NomQt(const std::string& chemin);
+    ~NomQt();
+    NomQt(const NomQt&) = delete;
+    NomQt& operator=(const NomQt&) = delete;
+    const QString& qt() const { return nom_; }
+
+private:
+    QString nom_;
+    int dossier_ = -1;
+};
 
 // A file read a piece at a time, up to the size it had when opened (what is
 // appended afterwards is not read). Each piece but the last ends after a LF,
@@ -68,7 +94,21 @@ std::string lire_fin(const std::string& chemin, std::size_t n);
 // temporary file renamed over the target, so the file holds either the old
 // text or the new one, never a part; where no temporary file can be made
 // beside it (a folder that lets its files be written but none be created),
-// the file is written in place. Throws Erreur("Impossible de créer …").
+// the file is written in place. The rename is on disk, folder included,
+// before it returns. Throws Erreur("Impossible de créer …").
 void ecrire_fichier(const std::string& chemin, std::string_view texte);
+
+// Puts on disk the folder's list of names, so that a power loss cannot undo
+// a rename already reported done. False when the system reports it could
+// not, or the folder is gone; a folder this process may not list, or a file
+// system that does not sync folders, counts as done: nothing more can be
+// done for it.
+bool synchronise_dossier(const std::string& chemin_fichier);
+
+// Removes beside the file what an earlier write cut short between its
+// temporary file and the rename left there: regular files named like the
+// file with "." and six letters (QSaveFile's temporary names for it). Any
+// other name stays. Nothing is reported: a leftover only takes room.
+void supprime_restes(const std::string& chemin_fichier);
 
 } // namespace core

@@ -39,6 +39,11 @@ void Noyau::charge_fichiers() {
 
 void Noyau::commence_chargement() {
     chargement_.reset();
+    // A kill between a write's temporary file and its rename leaves the
+    // temporary file, as large as the text, and nothing else would ever
+    // remove it. The file itself still holds its old text or its new one.
+    for (const std::string* f : {&fichier_cumul, &fichier_anc_pp, &fichier_tableau})
+        supprime_restes(*f);
     vue_.set_texte(Boite::pp, {});
     vue_.set_texte(Boite::anc_pp, {});
     if (const auto etat = etat_fichier(fichier_anc_pp)) {

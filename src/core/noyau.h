@@ -52,8 +52,9 @@ public:
     // becomes the working folder (the paths stay until a name box changes).
     bool choisit_dossier();
 
-    // Start-up: empties the clipboard box and the snapshot box, then loads
-    // the snapshot, the cumul and the table from the files that exist.
+    // Start-up: removes what writes cut short left beside the three files,
+    // empties the clipboard box and the snapshot box, then loads the
+    // snapshot, the cumul and the table from the files that exist.
     void charge_fichiers();
     // The same in steps, so that the window answers while a large cumul is
     // read: the snapshot first, then a piece of the cumul at each call of

@@ -1,11 +1,13 @@
 #include "parametres.h"
 
 #include "erreur.h"
+#include "fichiers.h"
 #include "texte.h"
 #include "util.h"
 
 #include <QString>
 #include <charconv>
+#include <optional>
 
 namespace core {
 
@@ -26,16 +28,43 @@ LignesParam lignes_param(std::string_view contenu) {
     return l;
 }
 
-std::string lit_param(const LignesParam& l, std::string_view cle, std::string_view defaut) {
+namespace {
+// The whole text after the "=" of the key's line, spaces included.
+std::optional<std::string_view> valeur_brute(const LignesParam& l, std::string_view cle) {
     const std::string nom = std::string(cle) + ' ';
     for (const std::string& ligne : l) {
         const std::size_t egal = ligne.find('=');
-        if (egal == std::string::npos || !meme_cle(std::string_view(ligne).substr(0, egal), nom))
-            continue;
-        const std::string valeur =
-            util::sup_blancs_fin(util::sup_blancs_debut(std::string_view(ligne).substr(egal + 1)));
-        return valeur.empty() ? std::string(defaut) : valeur;
+        if (egal != std::string::npos && meme_cle(std::string_view(ligne).substr(0, egal), nom))
+            return std::string_view(ligne).substr(egal + 1);
     }
+    return std::nullopt;
+}
+
+bool sans_nul(std::string_view t) {
+    return t.find('\0') == std::string_view::npos;
+}
+} // namespace
+
+std::string lit_param(const LignesParam& l, std::string_view cle, std::string_view defaut) {
+    const auto brute = valeur_brute(l, cle);
+    if (!brute) return std::string(defaut);
+    const std::string valeur = util::sup_blancs_fin(util::sup_blancs_debut(*brute));
+    return valeur.empty() ? std::string(defaut) : valeur;
+}
+
+std::string lit_nom(const LignesParam& l, std::string_view cle, std::string_view defaut) {
+    std::string valeur = lit_param(l, cle, defaut);
+    return sans_nul(valeur) ? valeur : std::string(defaut);
+}
+
+std::string lit_dossier(const LignesParam& l, std::string_view cle, std::string_view defaut) {
+    const auto brute = valeur_brute(l, cle);
+    if (!brute) return std::string(defaut);
+    // The one space that ecrit_chaine puts after "=" is the file's, the
+    // rest the folder's.
+    const std::string_view ecrite = brute->starts_with(' ') ? brute->substr(1) : *brute;
+    for (const std::string& essai : {std::string(ecrite), lit_param(l, cle, "")})
+        if (!essai.empty() && sans_nul(essai) && dossier_existe(essai)) return essai;
     return std::string(defaut);
 }
 

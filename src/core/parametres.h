@@ -18,6 +18,19 @@ LignesParam lignes_param(std::string_view contenu);
 // default when there is none or it is empty.
 std::string lit_param(const LignesParam& l, std::string_view cle, std::string_view defaut);
 
+// A file name, or a piece of one: as lit_param, but a value holding
+// a NUL byte gives the default. The system would cut the name at the NUL and
+// the program would write a file named by the bytes before it.
+std::string lit_nom(const LignesParam& l, std::string_view cle, std::string_view defaut);
+
+// A folder, which lit_param would trim, though a folder's name may end with a
+// space. The value as written (all but the one space after "=") when that
+// folder exists; else the trimmed value when that folder exists (a file
+// edited by hand); else the default, as for a folder that no longer exists
+// or a value holding a NUL. The file keeps its layout, which older versions
+// read trimmed.
+std::string lit_dossier(const LignesParam& l, std::string_view cle, std::string_view defaut);
+
 // True only for the exact text "true" (the value, or the default if empty).
 bool lit_booleen(const LignesParam& l, std::string_view cle, std::string_view defaut);
 

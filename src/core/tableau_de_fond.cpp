@@ -13,7 +13,8 @@ constexpr qint64 morceau = 8 << 20;
 
 // True when the file holds exactly `texte`, read in pieces.
 bool fichier_identique(const std::string& chemin, std::string_view texte) {
-    QFile f(QString::fromLocal8Bit(chemin));
+    const NomQt nom(chemin);
+    QFile f(nom.qt());
     if (!f.open(QIODevice::ReadOnly) || f.size() != static_cast<qint64>(texte.size())) return false;
     std::string tampon(static_cast<std::size_t>(std::min<qint64>(morceau, f.size())), '\0');
     std::size_t lu = 0;

@@ -36,16 +36,17 @@ void TForm1::lire_param() {
         if (core::fichier_existe(fichier_param))
             l = core::lignes_param(core::lire_fichier(fichier_param));
     });
-    n.dossier_choisi = core::lit_param(l, "dossier_choisi", e.dossier_defaut);
-    if (!core::dossier_existe(n.dossier_choisi)) n.dossier_choisi = e.dossier_defaut;
-    Edit_Nom_Prefixe->setText(en_qt(core::lit_param(l, "Edit_Nom_Prefixe", "SCAN")));
+    // The folder as the system's bytes, in whatever encoding its name has;
+    // only the boxes' texts go through Qt's strings.
+    n.dossier_choisi = core::lit_dossier(l, "dossier_choisi", e.dossier_defaut);
+    Edit_Nom_Prefixe->setText(en_qt(core::lit_nom(l, "Edit_Nom_Prefixe", "SCAN")));
     CheckBox_date->setChecked(core::lit_booleen(l, "CheckBox_date", "true"));
     int specif = core::specif_scan;
     n.execute([&] { specif = core::lit_entier(l, "RadioGroup_specif", core::specif_scan); });
     set_specif_index(specif);
-    Edit_nom_cumul->setText(en_qt(core::lit_param(l, "Edit_nom_cumul", "pp_cumul.txt")));
+    Edit_nom_cumul->setText(en_qt(core::lit_nom(l, "Edit_nom_cumul", "pp_cumul.txt")));
     Edit_nom_cumulChange();
-    Edit_nom_tableau->setText(en_qt(core::lit_param(l, "Edit_nom_tableau", "pp_tableau.txt")));
+    Edit_nom_tableau->setText(en_qt(core::lit_nom(l, "Edit_nom_tableau", "pp_tableau.txt")));
     Edit_nom_tableauChange();
     CheckBox_af_mini->setChecked(core::lit_booleen(l, "CheckBox_af_mini", "true"));
 }

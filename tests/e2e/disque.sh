@@ -50,9 +50,10 @@ trap 'umount -l "$P" 2>/dev/null; nettoie' EXIT
 # The program lives outside the small file system; its working folder in it.
 mkdir -p "$P/w" "$TMP/prog"
 printf 'dossier_choisi = %s\r\n' "$P/w" >"$TMP/prog/glanette.ini"
-lance "$TMP/prog" glanette
-sleep 1
+# Copied before the start: the clipboard still holds the last text copied
+# above, which a first tick coming before the copy would take.
 copie 'texte A'
+lance "$TMP/prog" glanette
 attend_octets "$P/w/pp_cumul.txt" 'texte A'
 cp "$P/w/pp_tableau.txt" "$TMP/tableau_avant"
 dd if=/dev/zero of="$P/bouchon" bs=64k 2>/dev/null || true

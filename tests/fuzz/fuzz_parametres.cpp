@@ -32,6 +32,10 @@ void lit_tout(const core::LignesParam& l) {
         verifie(!v.empty() && v == sans_espaces(v), "lit_param donne une valeur sans espaces");
         const std::string brut = core::lit_param(l, cle, "");
         verifie(brut.empty() ? v == "défaut" : v == brut, "lit_param et son défaut");
+        // A name never holds a NUL: the system would cut it there.
+        verifie(core::lit_nom(l, cle, "défaut") ==
+                    (v.find('\0') == std::string::npos ? v : std::string("défaut")),
+                "lit_nom");
         verifie(core::lit_booleen(l, cle, "false") == (brut == "true"), "lit_booleen");
         verifie(core::lit_booleen(l, cle, "true") == (brut.empty() || brut == "true"),
                 "lit_booleen par défaut");

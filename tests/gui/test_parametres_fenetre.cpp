@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -131,6 +134,64 @@ TEST_F(Parametres, DossierDisparuEtValeursVides) {
     EXPECT_EQ(f->Edit_Nom_Prefixe->text(), "SCAN");
     EXPECT_FALSE(f->CheckBox_date->isChecked());
     EXPECT_EQ(f->Edit_nom_cumul->text(), "relevés.txt");
+}
+
+// A name holding a NUL would have the files written under the bytes before
+// it: the window takes the default name instead.
+TEST_F(Parametres, NomsAvecNulPrennentLeDefaut) {
+    struct Cas {
+        std::string ligne;
+        QLineEdit* TForm1::*edit;
+        const char* defaut;
+        const char* tronque; // the file the bytes before the NUL would name
+    };
+    const Cas cas[] = {
+        {std::string("Edit_nom_cumul = a\0b.txt", 24), &TForm1::Edit_nom_cumul, "pp_cumul.txt",
+         "a"},
+        {std::string("Edit_nom_tableau = t\0.txt", 25), &TForm1::Edit_nom_tableau, "pp_tableau.txt",
+         "t"},
+        {std::string("Edit_Nom_Prefixe = P\0Q", 22), &TForm1::Edit_Nom_Prefixe, "SCAN", "P"},
+    };
+    for (const Cas& c : cas) {
+        d.ecrit("glanette.ini", c.ligne + "\r\n");
+        demarre();
+        EXPECT_EQ(((*f).*(c.edit))->text(), QString::fromLatin1(c.defaut)) << c.tronque;
+        b->presse_papier = "pris";
+        f->Timer1Timer();
+        EXPECT_EQ(d.lit("pp_cumul.txt").substr(0, 4), "pris") << c.tronque;
+        EXPECT_EQ(d.lit("pp_tableau.txt").substr(0, 10), "Timestamp\t") << c.tronque;
+        EXPECT_EQ(d.lit(c.tronque), "<absent>");
+        EXPECT_TRUE(b->erreurs.empty()) << c.tronque;
+        ASSERT_TRUE(f->FormClose());
+        EXPECT_EQ(ini().find('\0'), std::string::npos);
+    }
+}
+
+// The working folder comes back as it was chosen: a name that is not UTF-8
+// (Linux names are bytes) and a name ending with spaces, which the settings'
+// trimmed values would lose.
+TEST_F(Parametres, DossierRelu) {
+    for (const char* nom : {"donn\xe9"
+                            "es",
+                            "fin ", "d\xe9j\xe0  ", "fin"}) {
+        const std::string dossier = d.fichier(nom);
+        std::filesystem::create_directory(dossier);
+        d.ecrit("glanette.ini", "dossier_choisi = " + dossier + "\r\nRadioGroup_specif = 0\r\n");
+        demarre();
+        EXPECT_EQ(f->noyau().dossier_choisi, dossier) << nom;
+        EXPECT_EQ(f->noyau().fichier_cumul, dossier + "/pp_cumul.txt") << nom;
+        b->presse_papier = nom;
+        f->Timer1Timer();
+        std::ifstream cumul(dossier + "/pp_cumul.txt", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cumul), {}), nom);
+        EXPECT_TRUE(b->erreurs.empty()) << nom;
+        ASSERT_TRUE(f->FormClose());
+        EXPECT_EQ(ini().substr(0, ini().find("\r\n")), "dossier_choisi = " + dossier) << nom;
+        // And again from the file just written.
+        demarre();
+        EXPECT_EQ(f->noyau().dossier_choisi, dossier) << nom;
+        EXPECT_EQ(f->texte(core::Boite::cumul), nom);
+    }
 }
 
 TEST_F(Parametres, FermetureImpossibleGardeLaFenetreOuverte) {

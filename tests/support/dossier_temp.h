@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -9,6 +10,17 @@
 
 class DossierTemp {
 public:
+    DossierTemp() = default;
+    DossierTemp(const DossierTemp&) = delete;
+    DossierTemp& operator=(const DossierTemp&) = delete;
+    // QTemporaryDir goes through Qt's strings, which cannot name a file whose
+    // name is not UTF-8: the system's own bytes empty the folder first.
+    ~DossierTemp() {
+        std::error_code e;
+        for (const auto& entree : std::filesystem::directory_iterator(chemin(), e))
+            std::filesystem::remove_all(entree.path(), e);
+    }
+
     std::string chemin() const { return dir_.path().toStdString(); }
     std::string fichier(const std::string& nom) const { return chemin() + "/" + nom; }
 

@@ -2,7 +2,11 @@
 #include "erreur.h"
 #include "fichiers.h"
 
+#include <QDir>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace core;
 
@@ -94,5 +98,92 @@ TEST(Fichiers, EcritureCoupeeLaisseLAncienFichierIntact) {
 
     EXPECT_TRUE(echec);
     EXPECT_EQ(d.lit("cumul.txt"), ancien);
+}
+#endif
+
+// The system reads a path only up to a NUL: with one, every call would reach
+// the file named by the bytes before it. None of them may.
+TEST(Fichiers, CheminAvecNulNeNommeAucunFichier) {
+    DossierTemp d;
+    d.ecrit("a", "avant\r\n");
+    const std::string cas[] = {
+        d.fichier(std::string("a\0b", 3)),     // the bytes before name a file
+        d.fichier(std::string("n\0b", 3)),     // ... names nothing
+        d.fichier(std::string("a\0", 2)),      // the NUL last
+        std::string("\0", 1) + d.fichier("a"), // the NUL first
+    };
+    for (const std::string& chemin : cas) {
+        std::string vu = chemin;
+        for (std::size_t p; (p = vu.find('\0')) != std::string::npos;)
+            vu.replace(p, 1, "\\0");
+        try {
+            ecrire_fichier(chemin, "x");
+            ADD_FAILURE() << vu;
+        } catch (const Erreur& e) {
+            EXPECT_EQ(std::string(e.what()), "Impossible de créer le fichier " + vu);
+        }
+        try {
+            static_cast<void>(lire_fichier(chemin));
+            ADD_FAILURE() << vu;
+        } catch (const Erreur& e) {
+            EXPECT_EQ(std::string(e.what()), "Impossible d'ouvrir le fichier " + vu);
+        }
+        EXPECT_EQ(lire_fin(chemin, 10), "") << vu;
+        EXPECT_FALSE(fichier_existe(chemin)) << vu;
+        EXPECT_FALSE(etat_fichier(chemin)) << vu;
+        EXPECT_FALSE(dossier_existe(chemin + std::string("\0", 1))) << vu;
+    }
+    EXPECT_FALSE(dossier_existe(d.chemin() + std::string("\0/", 2)));
+    EXPECT_EQ(d.lit("a"), "avant\r\n");
+    EXPECT_EQ(d.lit("n"), "<absent>");
+    EXPECT_EQ(
+        QDir(QString::fromStdString(d.chemin())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{"a"});
+}
+
+#ifndef _WIN32
+// On Linux a folder's name is bytes: one that is not UTF-8 (a Latin-1 name,
+// a stray byte) holds the files as any other, reached by its exact bytes.
+TEST(Fichiers, DossierQuiNEstPasEnUtf8) {
+    DossierTemp d;
+    const std::string noms[] = {"donn\xe9"
+                                "es",
+                                "\xff\xfe", "d\xe9j\xe0/sous", "d\xe9j\xe0/d\xe9j\xe0 ",
+                                "d\xc3\xa9j\xc3\xa0"};
+    for (const std::string& nom : noms) {
+        const std::string dossier = d.fichier(nom);
+        std::filesystem::create_directories(dossier);
+        const std::string f = dossier + "/pp_cumul.txt";
+        EXPECT_TRUE(dossier_existe(dossier)) << nom;
+        EXPECT_FALSE(fichier_existe(f)) << nom;
+        ecrire_fichier(f, "un\r\n");
+        ecrire_fichier(f, "un\r\ndeux");
+        EXPECT_TRUE(fichier_existe(f)) << nom;
+        EXPECT_EQ(lire_fichier(f), "un\r\ndeux") << nom;
+        EXPECT_EQ(lire_fin(f, 4), "deux") << nom;
+        ASSERT_TRUE(etat_fichier(f)) << nom;
+        EXPECT_EQ(etat_fichier(f)->taille, 8) << nom;
+        // Exactly there, by the system's own call on the same bytes.
+        std::ifstream brut(f, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(brut), {}), "un\r\ndeux") << nom;
+    }
+    // Nothing was made under a name Qt would have given those bytes.
+    for (const QString& n : QDir(QString::fromStdString(d.chemin()))
+                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(n.contains(QChar(0xfffd))) << n.toStdString();
+}
+
+// A file's own name that is not UTF-8 cannot be told to Qt: refused rather
+// than written under another name.
+TEST(Fichiers, NomPropreQuiNEstPasEnUtf8Refuse) {
+    DossierTemp d;
+    const std::string f = d.fichier("\xe9t\xe9.txt");
+    EXPECT_THROW(ecrire_fichier(f, "x"), Erreur);
+    EXPECT_EQ(
+        QDir(QString::fromStdString(d.chemin())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{});
+    std::ofstream(f, std::ios::binary) << "y";
+    EXPECT_TRUE(fichier_existe(f));
+    EXPECT_THROW(lire_fichier(f), Erreur);
 }
 #endif

@@ -1,6 +1,8 @@
+#include "dossier_temp.h"
 #include "erreur.h"
 #include "parametres.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace core;
@@ -78,4 +80,56 @@ TEST(Parametres, EcritureEnLignesCrLf) {
     ecrit_chaine(l, "Edit_Nom_Prefixe", " a b ");
     ecrit_chaine(l, "dossier_choisi", "");
     EXPECT_EQ(texte_param(l), "Edit_Nom_Prefixe =  a b \r\ndossier_choisi = \r\n");
+}
+
+// A name with a NUL would make the program write a file named by the bytes
+// before it: such a value counts as none.
+TEST(Parametres, NomAvecNulDonneLeDefaut) {
+    const std::pair<std::string, const char*> cas[] = {
+        {std::string("Edit_nom_cumul = a\0b.txt", 24), "pp_cumul.txt"},
+        {std::string("Edit_nom_cumul = a.txt\0", 23), "pp_cumul.txt"},
+        {std::string("Edit_nom_cumul = \0", 18), "pp_cumul.txt"},
+        {std::string("Edit_nom_cumul =  \0  ", 21), "pp_cumul.txt"},
+        {"Edit_nom_cumul =  a b.txt ", "a b.txt"},
+        {"Edit_nom_cumul = ", "pp_cumul.txt"},
+        {"autre = a", "pp_cumul.txt"},
+    };
+    for (const auto& [ligne, attendu] : cas)
+        EXPECT_EQ(lit_nom({ligne}, "Edit_nom_cumul", "pp_cumul.txt"), attendu) << ligne.size();
+}
+
+// A folder's name may end with a space, which the trimmed value loses.
+TEST(Parametres, DossierGardeSesEspacesQuandIlExiste) {
+    DossierTemp d;
+    for (const char* f : {"x", "x ", "y  ", "z", "\xe9t\xe9 "})
+        std::filesystem::create_directory(d.fichier(f));
+    const std::string defaut = "/défaut";
+    const std::pair<std::string, std::string> cas[] = {
+        {" " + d.fichier("x "), d.fichier("x ")},
+        {" " + d.fichier("x"), d.fichier("x")},
+        {" " + d.fichier("y  "), d.fichier("y  ")},
+        {" " + d.fichier("\xe9t\xe9 "), d.fichier("\xe9t\xe9 ")},
+        // Spaces that no folder has: a file edited by hand.
+        {" " + d.fichier("z "), d.fichier("z")},
+        {"    " + d.fichier("z") + "   ", d.fichier("z")},
+        {d.fichier("z"), d.fichier("z")},
+        // No such folder, with or without the spaces.
+        {" " + d.fichier("absent "), defaut},
+        {" " + d.fichier("y "), defaut},
+        {" " + d.fichier("x") + std::string("\0", 1), defaut},
+        {" ", defaut},
+        {"", defaut},
+    };
+    for (const auto& [valeur, attendu] : cas)
+        EXPECT_EQ(lit_dossier({"dossier_choisi =" + valeur}, "dossier_choisi", defaut), attendu)
+            << valeur;
+    EXPECT_EQ(lit_dossier({"autre = " + d.fichier("x")}, "dossier_choisi", defaut), defaut);
+
+    // Written by the program, read back as it was.
+    for (const char* f : {"x ", "y  ", "x", "\xe9t\xe9 "}) {
+        LignesParam l;
+        ecrit_chaine(l, "dossier_choisi", d.fichier(f));
+        EXPECT_EQ(lit_dossier(lignes_param(texte_param(l)), "dossier_choisi", defaut),
+                  d.fichier(f));
+    }
 }
