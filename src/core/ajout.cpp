@@ -81,28 +81,44 @@ std::string chemin_journal_ajout(const std::string& fichier) {
 
 bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
                        std::int64_t taille_avant) {
+    return remplace_la_fin(chemin, taille_avant, ajout, taille_avant);
+}
+
+bool remplace_la_fin(const std::string& chemin, std::int64_t garde, std::string_view fin,
+                     std::int64_t taille_avant) {
     const NomQt nom(chemin);
     QFile f(nom.qt());
-    if (chemin.empty() || !f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) ||
-        f.size() != taille_avant || !f.seek(taille_avant))
+    if (chemin.empty() || garde < 0 || garde > taille_avant ||
+        !f.open(QIODevice::ReadWrite | QIODevice::Unbuffered) || f.size() != taille_avant ||
+        !f.seek(garde))
         throw Erreur(message_creer(chemin));
-    if (ajout.empty()) return true;
-    const Journal j{identite(static_cast<int>(f.handle())), taille_avant,
-                    taille_avant + static_cast<std::int64_t>(ajout.size())};
+    if (fin.empty() && garde == taille_avant) return true;
+    // The bytes replaced, put back if the new ones cannot all be written.
+    const QByteArray ancienne_fin = f.read(taille_avant - garde);
+    if (ancienne_fin.size() != taille_avant - garde) throw Erreur(message_creer(chemin));
+    const Journal j{identite(static_cast<int>(f.handle())), garde,
+                    garde + static_cast<std::int64_t>(fin.size())};
     if (!ecrit_journal(chemin, j)) {
         oublie_ajout(chemin);
         return false;
     }
-    std::size_t ecrit = 0;
-    while (ecrit < ajout.size()) {
-        const qint64 n = f.write(ajout.data() + ecrit, static_cast<qint64>(ajout.size() - ecrit));
-        if (n <= 0) break;
-        ecrit += static_cast<std::size_t>(n);
-    }
-    if (ecrit == ajout.size() && synchronise(f)) return true;
-    // A full disk takes part of the text: what went out is taken back, so the
-    // file ends with a whole text, and the next try writes it again.
-    if (f.resize(taille_avant)) synchronise(f);
+    const auto ecrit_tout = [&f](std::string_view octets) {
+        std::size_t ecrit = 0;
+        while (ecrit < octets.size()) {
+            const qint64 n =
+                f.write(octets.data() + ecrit, static_cast<qint64>(octets.size() - ecrit));
+            if (n <= 0) return false;
+            ecrit += static_cast<std::size_t>(n);
+        }
+        return true;
+    };
+    if (f.resize(garde) && f.seek(garde) && ecrit_tout(fin) && synchronise(f)) return true;
+    // A full disk takes part of the text: the file gets its old end back, so
+    // it ends with whole texts, and the next try writes the new end again.
+    if (f.resize(garde) && f.seek(garde))
+        ecrit_tout(std::string_view(ancienne_fin.constData(),
+                                    static_cast<std::size_t>(ancienne_fin.size()))) &&
+            synchronise(f);
     throw Erreur(message_creer(chemin));
 }
 

@@ -30,6 +30,13 @@ std::string chemin_journal_ajout(const std::string& fichier);
 [[nodiscard]] bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
                                      std::int64_t taille_avant);
 
+// The same for a file whose end changed: it keeps its first `garde` bytes
+// (of its `taille_avant`) and gets `fin` after them. The record makes a kill
+// at any moment leave the file whole or cut back to `garde`; a failed write
+// puts the old end back.
+[[nodiscard]] bool remplace_la_fin(const std::string& chemin, std::int64_t garde,
+                                   std::string_view fin, std::int64_t taille_avant);
+
 // Undoes an append cut short, as the record beside the file tells it. True
 // when the file was cut back. Never throws: a file it cannot repair stays as
 // it is.

@@ -32,6 +32,14 @@ void Mesure::prolonge(std::string_view t, std::size_t depuis) {
     lignes_ = t.empty() ? 0 : t.ends_with(texte::crlf) ? sauts_ : sauts_ + 1;
 }
 
+void Mesure::raccourcit(std::string_view t, std::size_t garde) {
+    // A CR LF across the cut stops being a pair.
+    sauts_ -= paires_crlf(t.substr(garde == 0 ? 0 : garde - 1));
+    caracteres_ -= texte::nb_caracteres(t.substr(garde));
+    const std::string_view reste = t.substr(0, garde);
+    lignes_ = reste.empty() ? 0 : reste.ends_with(texte::crlf) ? sauts_ : sauts_ + 1;
+}
+
 TextesCompteurs textes_compteurs(const EtatAffiche& e) {
     Mesures m;
     m.cumul.mesure(e.cumul);

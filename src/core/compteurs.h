@@ -33,6 +33,9 @@ public:
     void mesure(std::string_view t);
     // `t` is the text measured before, grown from its first `depuis` bytes.
     void prolonge(std::string_view t, std::size_t depuis);
+    // `t` is the text measured before, about to be cut to its first `garde`
+    // bytes (a line start): counts what goes.
+    void raccourcit(std::string_view t, std::size_t garde);
     std::size_t lignes() const { return lignes_; }
     std::size_t caracteres() const { return caracteres_; }
 

@@ -31,21 +31,30 @@ void Ecritures::ecrit_tableau(Vue& vue, const std::string& fichier_tableau) {
 
 void Ecritures::Suivi::ecrit(const std::string& texte, const std::string& fichier) {
     const auto etat = connu ? etat_fichier(fichier) : std::nullopt;
-    const bool ajout = etat && etat == connu && etat->taille == static_cast<std::int64_t>(commun) &&
-                       commun <= texte.size();
+    // The end that changed is written over the old one while it is small
+    // beside the file (a copy over the last dates); more, or from the very
+    // start, and the file is written whole. (The cumul only ever matches its
+    // file whole or not at all: it is appended to, or written whole.)
+    const auto garde = static_cast<std::int64_t>(commun);
+    const bool ajout = etat && etat == connu && garde <= etat->taille && commun <= texte.size() &&
+                       (garde == etat->taille || garde > 0) &&
+                       etat->taille - garde <= std::max<std::int64_t>(1 << 20, etat->taille / 8);
     // Whatever the write leaves, the file is not the box's any more.
+    const std::size_t commun_avant = commun;
     connu.reset();
     commun = 0;
     bool ajoute = false;
     if (ajout) {
         try {
-            ajoute = ajoute_au_fichier(fichier, std::string_view(texte).substr(etat->taille),
-                                       etat->taille);
+            ajoute = remplace_la_fin(fichier, garde, std::string_view(texte).substr(commun_avant),
+                                     etat->taille);
         } catch (const Erreur&) {
-            // Cut back to its old bytes, the file can still be appended to.
+            // Given its old end back, the file can still be written by its end.
             const auto apres = etat_fichier(fichier);
-            if (apres && apres->taille == etat->taille)
-                lu(apres, static_cast<std::size_t>(etat->taille));
+            if (apres && apres->taille == etat->taille) {
+                connu = apres;
+                commun = commun_avant;
+            }
             throw;
         }
     }

@@ -295,7 +295,30 @@ void TForm1::ajoute_texte(core::Boite b, std::string_view fin) {
 }
 
 void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) {
-    boite(b)->remplace_fin(depuis, fin);
+    BoiteTexte* x = boite(b);
+    // What was counted of the text is kept, less what goes: the status then
+    // counts the new end only.
+    const auto k = static_cast<std::size_t>(b);
+    Compte& c = comptes_[k];
+    const bool compte = c.generation == x->generation() && c.taille == x->texte().size() &&
+                        depuis <= c.taille;
+    if (compte) mesure(b).raccourcit(x->texte(), depuis);
+    x->remplace_fin(depuis, fin);
+    if (compte) c = {x->generation(), depuis};
+}
+
+core::Mesure& TForm1::mesure(core::Boite b) {
+    switch (b) {
+    case core::Boite::cumul:
+        return mesures_.cumul;
+    case core::Boite::anc_pp:
+        return mesures_.anc_pp;
+    case core::Boite::pp:
+        return mesures_.pp;
+    case core::Boite::tableau:
+        break;
+    }
+    return mesures_.tableau;
 }
 
 bool TForm1::edite(core::Boite b) {
@@ -329,16 +352,15 @@ void TForm1::affiche_compteurs() {
                               Memo_tableau->texte(), lignes_->textes().size(), noyau_->nb_cumuls,
                               noyau_->nb_dates};
     // A box that only grew since it was last counted is counted on its tail.
-    const std::pair<BoiteTexte*, std::size_t> boites[] = {
-        {Memo_cumul, 0}, {Memo_anc_pp, 1}, {memo_pp, 2}, {Memo_tableau, 3}};
-    core::Mesure* mesures[] = {&mesures_.cumul, &mesures_.anc_pp, &mesures_.pp, &mesures_.tableau};
-    for (const auto& [b, k] : boites) {
-        Compte& c = comptes_[k];
+    for (const core::Boite k :
+         {core::Boite::pp, core::Boite::anc_pp, core::Boite::cumul, core::Boite::tableau}) {
+        const BoiteTexte* b = boite(k);
+        Compte& c = comptes_[static_cast<std::size_t>(k)];
         const std::string& t = b->texte();
         if (c.generation == b->generation() && c.taille <= t.size())
-            mesures[k]->prolonge(t, c.taille);
+            mesure(k).prolonge(t, c.taille);
         else
-            mesures[k]->mesure(t);
+            mesure(k).mesure(t);
         c = {b->generation(), t.size()};
     }
     const core::TextesCompteurs t = core::textes_compteurs(e, mesures_);

@@ -140,6 +140,7 @@ private:
     void ajuste_cadre();
     void place_bas();
     BoiteTexte* boite(core::Boite b);
+    core::Mesure& mesure(core::Boite b);
 
     QButtonGroup* groupe_specif_ = nullptr;
     ModeleListe *dates_ = nullptr, *lignes_ = nullptr;

@@ -50,8 +50,8 @@ TEST_F(Ajout, UneCopieAjouteSonTexteSansReecrireLeFichier) {
 }
 
 // Copies of new dates add their lines to the table file; a copy that
-// changes an old row writes it whole. Either way it is the table of the
-// whole cumul.
+// changes one of the last rows writes the file from that row on. Either way
+// it is the table of the whole cumul.
 TEST_F(Ajout, LeTableauGranditParLaFinAvecLesDatesNouvelles) {
     const std::string tableau = d.fichier("pp_tableau.txt");
     const auto attendu = [&] {
@@ -70,7 +70,7 @@ TEST_F(Ajout, LeTableauGranditParLaFinAvecLesDatesNouvelles) {
     copie("Timestamp\tDOCeq\r\n2021-01-01 10:01\t2");
     EXPECT_EQ(d.lit("pp_tableau.txt"), attendu());
     EXPECT_EQ(v.texte(core::Boite::tableau), attendu());
-    EXPECT_NE(inode(tableau), premier) << "an old row changed: written whole";
+    EXPECT_EQ(inode(tableau), premier) << "written from the row that changed";
     EXPECT_TRUE(b.erreurs.empty());
 }
 
@@ -129,6 +129,26 @@ TEST(AjoutCoupe, ChaqueOctetDuDernierAjoutDonneLesTextesEntiers) {
         EXPECT_EQ(d.lit("pp_cumul_tmp.txt"), bl);
         EXPECT_EQ(p.n.nb_cumuls, coupe < attendu.size() ? 1 : 0);
         EXPECT_TRUE(p.b.erreurs.empty());
+    }
+}
+
+// A file's end replaced: cut at any byte of the new end (a kill, a power
+// loss), the next start leaves it whole or cut back to the bytes kept.
+TEST(AjoutCoupe, UneFinRemplaceeCoupeeRevientAuDebutGarde) {
+    const std::string debut = "titre\r\nligne 1\r\n";
+    const std::string fin = "ligne 2 changée\r\nligne 3\r\n";
+    for (std::size_t coupe = debut.size(); coupe <= debut.size() + fin.size(); ++coupe) {
+        SCOPED_TRACE("cut at " + std::to_string(coupe));
+        DossierTemp d;
+        const std::string f = d.fichier("t.txt");
+        d.ecrit("t.txt", debut + "ligne 2\r\n");
+        ASSERT_TRUE(core::remplace_la_fin(f, static_cast<std::int64_t>(debut.size()), fin,
+                                          static_cast<std::int64_t>(debut.size()) + 9));
+        EXPECT_EQ(d.lit("t.txt"), debut + fin);
+        ASSERT_EQ(::truncate(f.c_str(), static_cast<off_t>(coupe)), 0);
+        core::repare_ajout(f);
+        const std::string reste = d.lit("t.txt");
+        EXPECT_TRUE(reste == debut || reste == debut + fin) << reste;
     }
 }
 

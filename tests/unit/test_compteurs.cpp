@@ -85,3 +85,25 @@ TEST(Compteurs, MesureProlongeeEgaleLaMesureEntiere) {
     EXPECT_EQ(m.lignes(), texte::nb_lignes(t));
     EXPECT_EQ(m.caracteres(), texte::nb_caracteres(t));
 }
+
+// A text cut at a line start and grown again counts as the new text counted
+// whole, whatever it was.
+TEST(Mesure, RaccourcieEtProlongeeCommeMesureeEntiere) {
+    const std::vector<std::string> textes = {"", "a", "a\r\n", "a\r\nb", "a\r\nb\r\n", "é\r\n\r\nxé",
+                                             "\r\n\r\n"};
+    const std::vector<std::string> fins = {"", "c", "\r\n", "d\r\ne", "ü\r\n"};
+    for (const std::string& t : textes)
+        for (std::size_t garde = 0; garde <= t.size(); ++garde) {
+            if (garde > 0 && garde < t.size() && t[garde - 1] != '\n') continue; // line starts
+            for (const std::string& f : fins) {
+                core::Mesure m, attendue;
+                m.mesure(t);
+                m.raccourcit(t, garde);
+                const std::string nouveau = t.substr(0, garde) + f;
+                m.prolonge(nouveau, garde);
+                attendue.mesure(nouveau);
+                EXPECT_EQ(m.lignes(), attendue.lignes()) << t << " | " << garde << " | " << f;
+                EXPECT_EQ(m.caracteres(), attendue.caracteres()) << t << " | " << garde;
+            }
+        }
+}

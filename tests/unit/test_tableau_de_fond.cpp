@@ -66,14 +66,17 @@ TEST_P(TableauDeFond, LesCopiesFaitesPendantLaConstructionYSont) {
     EXPECT_EQ(d.lit("pp_tableau.txt"), attendu());
     EXPECT_EQ(n.nb_dates, 402 * 5);
     EXPECT_TRUE(b.erreurs.empty());
-    // Then copies go on from the table taken.
+    struct stat pris {};
+    ::stat(d.fichier("pp_tableau.txt").c_str(), &pris);
+    if (c.tableau_deja_juste) {
+        EXPECT_EQ(pris.st_ino, avant.st_ino) << "a right file stays";
+    }
+    // Then copies go on from the table taken, appended to its file.
     copie(blocs(402, 1));
     EXPECT_EQ(d.lit("pp_tableau.txt"), attendu());
-    if (c.tableau_deja_juste) {
-        struct stat apres {};
-        ::stat(d.fichier("pp_tableau.txt").c_str(), &apres);
-        EXPECT_EQ(apres.st_ino, avant.st_ino) << "a right table file is only appended to";
-    }
+    struct stat apres {};
+    ::stat(d.fichier("pp_tableau.txt").c_str(), &apres);
+    EXPECT_EQ(apres.st_ino, pris.st_ino) << "appended to";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cumuls, TableauDeFond,
