@@ -120,6 +120,16 @@ public:
         : magasin_(std::move(magasin)), places_(std::make_shared<Emplacements>()) {}
 
     void reserve(std::size_t n) { util::reserve_grand(a_soi().places, n); }
+    // Keeps the first n texts (the others may follow anew): a list that
+    // changed from a rank on is made again from there.
+    void garde(std::size_t n) {
+        if (n >= size()) return;
+        Emplacements& p = a_soi();
+        p.places.resize(n);
+    }
+    // The store as a newer publication holds it, for a list whose texts are
+    // all still shown by it: the older publication can end.
+    void republie(std::shared_ptr<const Magasin> magasin) { magasin_ = std::move(magasin); }
     // Adds the text of `longueur` bytes at offset `debut` of the store.
     void ajoute(std::size_t debut, std::size_t longueur) {
         Emplacements& p = a_soi();

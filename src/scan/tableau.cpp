@@ -11,6 +11,7 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace scan {
@@ -119,6 +120,10 @@ private:
     // made, and with which decimal separator (none yet: 0).
     std::vector<std::uint64_t> fins_texte_;
     char separateur_texte_ = 0;
+    // The last row list made, and its keys shown apart: the next one keeps
+    // their entries before the first place that changed.
+    std::optional<Liste> lignes_faites_;
+    std::vector<Liste::APart> a_part_faits_;
     std::size_t octets_lus_ = 0;
     bool fin_de_ligne_ = true; // what was read is empty or ends with CR LF
 };
@@ -244,11 +249,13 @@ std::size_t Construction::premiere_changee(std::size_t inseres) const {
 void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
     const std::size_t inseres = range_hors_ordre();
     const bool avec_texte = texte != Texte::aucun;
-    // Lines from this place of ordre_ on are written; before it, they are the
-    // last text's.
-    std::size_t depuis = 0;
-    if (texte == Texte::suite && separateur_texte_ == separateur_decimal)
-        depuis = premiere_changee(inseres);
+    // Entries before this place of ordre_ kept their places and rows since
+    // the last lists; their lines and their list entries are the last ones.
+    const std::size_t garde = lignes_faites_ ? premiere_changee(inseres) : 0;
+    // Lines from this place on are written; before it, they are the last
+    // text's.
+    const std::size_t depuis =
+        texte == Texte::suite && separateur_texte_ == separateur_decimal ? garde : 0;
     if (avec_texte) {
         t.texte_depuis = depuis == 0 ? 0 : fins_texte_[depuis - 1];
         fins_texte_.resize(depuis);
@@ -257,38 +264,51 @@ void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
     }
     t.nb_dates = nb_dates_;
     std::size_t taille = 0;
-    for (std::size_t k = 0; k < ordre_.size(); ++k) {
+    for (std::size_t k = std::min(garde, depuis); k < ordre_.size(); ++k) {
         const std::size_t l = rangs_.vue_rang(ordre_[k]).longueur; // rests written out whole
         if (k >= depuis) taille += l + texte::crlf.size();
     }
     const std::shared_ptr<const Magasin> magasin = rangs_.publie();
-    t.lignes = Liste(magasin);
+    if (lignes_faites_) {
+        t.lignes = std::move(*lignes_faites_);
+        t.lignes.garde(garde);
+        t.lignes.republie(magasin);
+    } else {
+        t.lignes = Liste(magasin);
+    }
     t.lignes.reserve(ordre_.size());
     if (avec_texte && t.texte.capacity() < taille) {
         std::string().swap(t.texte);
         util::reserve_grand(t.texte, taille);
     }
-    std::vector<Liste::APart> a_part;
-    for (std::size_t k = 0; k < ordre_.size(); ++k) {
+    std::vector<Liste::APart> a_part = std::move(a_part_faits_);
+    a_part.erase(std::lower_bound(a_part.begin(), a_part.end(), garde,
+                                  [](const Liste::APart& a, std::size_t r) { return a.rang < r; }),
+                 a_part.end());
+    for (std::size_t k = std::min(garde, depuis); k < ordre_.size(); ++k) {
         const std::uint32_t n = ordre_[k];
         const Rangs::Vue vr = rangs_.vue_rang(n);
-        const Rangs::Vue vc = rangs_.vue_cle(n);
-        t.lignes.ajoute(vr.debut, vr.longueur);
         const std::string_view rang(magasin->octets() + vr.debut, vr.longueur);
-        const std::string_view cle(magasin->octets() + vc.debut, vc.longueur);
-        // A key is shown as the start of its row up to the first "_" when it
-        // is exactly that, as nearly all are. A key kept at its row's start
-        // holds no "_", and needs only the byte after it looked at.
-        const bool debut_du_rang = vc.debut == vr.debut
-                                       ? rang.size() == cle.size() || rang[cle.size()] == sep_rang
-                                       : rang.substr(0, rang.find(sep_rang)) == cle;
-        if (!debut_du_rang) a_part.push_back({k, vc.debut, vc.longueur});
+        if (k >= garde) {
+            const Rangs::Vue vc = rangs_.vue_cle(n);
+            t.lignes.ajoute(vr.debut, vr.longueur);
+            const std::string_view cle(magasin->octets() + vc.debut, vc.longueur);
+            // A key is shown as the start of its row up to the first "_" when
+            // it is exactly that, as nearly all are. A key kept at its row's
+            // start holds no "_", and needs only the byte after it looked at.
+            const bool debut_du_rang =
+                vc.debut == vr.debut ? rang.size() == cle.size() || rang[cle.size()] == sep_rang
+                                     : rang.substr(0, rang.find(sep_rang)) == cle;
+            if (!debut_du_rang) a_part.push_back({k, vc.debut, vc.longueur});
+        }
         if (avec_texte && k >= depuis) {
             ajoute_ligne(t.texte, rang, k == 0, separateur_decimal);
             fins_texte_.push_back(t.texte_depuis + t.texte.size());
         }
     }
+    a_part_faits_ = a_part;
     t.cles = t.lignes.debuts(sep_rang, std::move(a_part));
+    if (texte != Texte::aucun) lignes_faites_ = t.lignes;
 }
 
 // Each line followed by CR LF, which is what adding lines one by one to an
