@@ -6,6 +6,10 @@ BUILD  := build/$(PRESET)
 PREFIX ?= /usr/local
 # Seconds that `make fuzz` gives each fuzz target.
 FUZZ_SECONDS ?= 60
+# Cumul sizes in MB for the real program's benchmark (1000 for 1 GB), and how
+# many times each measure is taken.
+TAILLES ?= 0 10 100
+REPETITIONS ?= 3
 
 .PHONY: all deps configure build run test bench fuzz build-paquet install package capture clean
 
@@ -32,7 +36,8 @@ bench: deps
 	@build/release/bench/bench_glanette
 	@build/release/bench/bench_boite
 	@build/release/bench/bench_lecture_x11
-	@bash bench/programme.sh build/release/glanette build/release/bench/fenetre_vide build/release/bench/proprietaire
+	@REPETITIONS=$(REPETITIONS) bash bench/programme.sh build/release/glanette \
+	  build/release/bench/fenetre_vide build/release/bench/proprietaire $(TAILLES)
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS on a
 # copy of its seed corpus; a crash leaves its input under build/fuzz/artefacts.
