@@ -106,6 +106,8 @@ void TForm1::FormCreate() {
         if (specif_index() == core::specif_scan) noyau_->traite_scan();
         affiche_compteurs();
     });
+    // Keys go to the cumul from the start.
+    Memo_cumul->setFocus();
 }
 
 void TForm1::charge_morceau() {

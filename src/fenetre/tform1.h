@@ -25,6 +25,7 @@ class QListWidget;
 class ModeleListe;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QTimer;
 class QToolButton;
 
@@ -136,6 +137,7 @@ private:
     void construit_controles();
     void construit_aide();
     void ordonne_controles();
+    void donne_raccourcis();
     void centre();
     void ajuste_cadre();
     void place_bas();
@@ -150,6 +152,7 @@ private:
     // A progress shown over a box's top left corner.
     static void montre_avancement(QLabel* l, QWidget* boite, const QString& texte, int pourcent);
     QLabel *construction_ = nullptr, *lecture_ = nullptr;
+    QShortcut* ferme_aide_ = nullptr;
     QTimer* suivi_tableau_ = nullptr;
 
     std::unique_ptr<core::Bureau> bureau_;
