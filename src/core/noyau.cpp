@@ -181,6 +181,9 @@ void Noyau::traite_scan() {
     const bool par_la_fin =
         tableau_montre_ && montre.size() == *tableau_montre_ && !vue_.edite(Boite::tableau);
     const char decimale = bureau_->separateur_decimal();
+    // The lists shown give their entries back first: the builder then makes
+    // the new ones from the old in place instead of copying them.
+    if (par_la_fin) vue_.vide_listes();
     scan::Tableau t =
         par_la_fin ? constructeur_->suite_du_tableau(decimale) : constructeur_->tableau(decimale);
     nb_dates = t.nb_dates;
