@@ -141,7 +141,7 @@ void Noyau::adopte_tableau() {
         constructeur_ = std::move(r.constructeur);
         nb_dates = r.tableau.nb_dates;
         vue_.remplit_listes(std::move(r.tableau.cles), std::move(r.tableau.lignes));
-        vue_.set_texte(Boite::tableau, std::move(r.tableau.texte));
+        vue_.set_texte_compte(Boite::tableau, std::move(r.tableau.texte), r.mesure);
         tableau_montre_ = vue_.texte(Boite::tableau).size();
         if (r.fichier_tableau)
             ecritures_.tableau_lu(r.fichier_tableau, *tableau_montre_);

@@ -70,6 +70,7 @@ void TableauDeFond::construit() {
         bon = bon && !arret_ && lus == d_.taille_boite;
         if (bon) {
             r_.tableau = k.tableau(d_.separateur_decimal);
+            r_.mesure.mesure(r_.tableau.texte);
             r_.constructeur.emplace(std::move(k));
             // The file as the last run left it is usually the table already.
             if (!arret_ && !d_.fichier_tableau.empty()) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "colonnes.h"
+#include "compteurs.h"
 #include "fichiers.h"
 #include "tableau.h"
 
@@ -37,6 +38,7 @@ public:
         bool valide = false;
         std::optional<scan::Constructeur> constructeur;
         scan::Tableau tableau;
+        Mesure mesure; // the table text's lines and characters
         // The table file's state once it holds the table's text: found so,
         // or written. Nothing when it could not be written.
         std::optional<EtatFichier> fichier_tableau;
