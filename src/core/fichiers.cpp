@@ -146,15 +146,17 @@ std::string lire_fichier(const std::string& chemin) {
     return texte::normalise_sauts(std::move(t));
 }
 
-LecteurParMorceaux::LecteurParMorceaux(const std::string& chemin, std::int64_t limite)
+LecteurParMorceaux::LecteurParMorceaux(const std::string& chemin, std::int64_t limite,
+                                       std::int64_t debut)
     : chemin_(chemin) {
     const NomQt nom(chemin);
     f_ = std::make_unique<QFile>(nom.qt());
     const auto etat = etat_fichier(chemin);
-    if (nom.qt().isEmpty() || !etat || !f_->open(QIODevice::ReadOnly))
+    if (nom.qt().isEmpty() || !etat || !f_->open(QIODevice::ReadOnly) || !f_->seek(debut))
         throw Erreur(message_ouvrir(chemin));
     etat_ = *etat;
     taille_ = std::min(etat_.taille, limite);
+    lus_ = debut;
 }
 
 LecteurParMorceaux::~LecteurParMorceaux() = default;

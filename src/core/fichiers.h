@@ -62,10 +62,11 @@ private:
 // to end are the text lire_fichier gives.
 class LecteurParMorceaux {
 public:
-    // Reads at most `limite` bytes. Throws Erreur("Impossible d'ouvrir le
-    // fichier …").
+    // Reads from byte `debut` (a line start) up to byte `limite` at most.
+    // Throws Erreur("Impossible d'ouvrir le fichier …").
     explicit LecteurParMorceaux(const std::string& chemin,
-                                std::int64_t limite = std::numeric_limits<std::int64_t>::max());
+                                std::int64_t limite = std::numeric_limits<std::int64_t>::max(),
+                                std::int64_t debut = 0);
     ~LecteurParMorceaux();
     LecteurParMorceaux(const LecteurParMorceaux&) = delete;
     LecteurParMorceaux& operator=(const LecteurParMorceaux&) = delete;

@@ -119,7 +119,24 @@ bool Noyau::construit_au_fond() {
     oublie_constructeur();
     fond_ = std::make_unique<TableauDeFond>(
         TableauDeFond::Demande{fichier_cumul, *etat, cumul.size(), colonnes,
-                               bureau_->separateur_decimal(), fichier_tableau});
+                               bureau_->separateur_decimal(), fichier_tableau, std::nullopt});
+    return true;
+}
+
+bool Noyau::poursuit_au_fond() {
+    const std::string& cumul = vue_.texte(Boite::cumul);
+    const auto& etat = ecritures_.etat_cumul_connu();
+    // The thread reads the file: it must hold the box's text, byte for byte.
+    if (!etat || ecritures_.cumul_du() || etat->taille != static_cast<std::int64_t>(cumul.size()))
+        return false;
+    // The lists shown let go of the rows, which the builder goes on writing.
+    vue_.vide_listes();
+    TableauDeFond::Demande d{
+        fichier_cumul,   *etat,       cumul.size(), colonnes, bureau_->separateur_decimal(),
+        fichier_tableau, std::nullopt};
+    d.suite = std::move(constructeur_);
+    constructeur_.reset();
+    fond_ = std::make_unique<TableauDeFond>(std::move(d));
     return true;
 }
 
@@ -131,13 +148,31 @@ bool Noyau::suit_tableau() {
 }
 
 void Noyau::attend_tableau() {
-    if (fond_) adopte_tableau();
+    // Taking a table may start the next one, for what was copied meanwhile.
+    while (fond_)
+        adopte_tableau();
 }
 
 void Noyau::adopte_tableau() {
     TableauDeFond::Resultat r = fond_->prend();
     fond_.reset();
-    if (r.valide) {
+    if (r.valide && r.suite) {
+        // The end of the table of a large copy: shown as any other end,
+        // while the box still shows the table it goes on from.
+        constructeur_ = std::move(r.constructeur);
+        nb_dates = r.tableau.nb_dates;
+        vue_.remplit_listes(std::move(r.tableau.cles), std::move(r.tableau.lignes));
+        const std::string& montre = vue_.texte(Boite::tableau);
+        if (tableau_montre_ && montre.size() == *tableau_montre_ && !vue_.edite(Boite::tableau) &&
+            r.tableau.texte_depuis <= montre.size()) {
+            vue_.remplace_fin(Boite::tableau, r.tableau.texte_depuis, r.tableau.texte);
+            tableau_montre_ = vue_.texte(Boite::tableau).size();
+            ecritures_.tableau_a_ecrire(r.tableau.texte_depuis);
+        } else {
+            // The box was given another text meanwhile: the whole table.
+            tableau_montre_.reset();
+        }
+    } else if (r.valide) {
         constructeur_ = std::move(r.constructeur);
         nb_dates = r.tableau.nb_dates;
         vue_.remplit_listes(std::move(r.tableau.cles), std::move(r.tableau.lignes));
@@ -166,6 +201,10 @@ void Noyau::traite_scan() {
     // Built on its thread: it takes what was copied meanwhile when it is done.
     if (fond_) return;
     const std::string& cumul = vue_.texte(Boite::cumul);
+    // A large copy is read by the builder on its thread too.
+    if (constructeur_ && !vue_.edite(Boite::cumul) && constructeur_->octets_lus() <= cumul.size() &&
+        cumul.size() - constructeur_->octets_lus() >= seuil_tableau_de_fond && poursuit_au_fond())
+        return;
     const bool suite =
         constructeur_ && !vue_.edite(Boite::cumul) && constructeur_->octets_lus() <= cumul.size() &&
         constructeur_->lit(std::string_view(cumul).substr(constructeur_->octets_lus()));

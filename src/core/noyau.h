@@ -158,6 +158,7 @@ private:
     // The builder and its table go: the table is built again from the box.
     void oublie_constructeur();
     bool construit_au_fond();
+    bool poursuit_au_fond();
     void adopte_tableau();
     // A command that needs the table while it is built says so and ends.
     bool tableau_pret();
