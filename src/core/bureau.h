@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -40,6 +41,11 @@ public:
     virtual void notice(const std::string& message) = 0;
     // "Confirmation" box with "&Oui" (default) and "&Non"; true for "&Oui".
     virtual bool confirmation(const std::string& question) = 0;
+    // A question box titled "Glanette" with one button per answer, the first
+    // the default: the index of the answer, or nothing when the box was
+    // closed without one (Escape).
+    virtual std::optional<std::size_t> choix(const std::string& question,
+                                             const std::vector<std::string>& reponses) = 0;
 
     // The folder browser; nothing when the user cancels.
     virtual std::optional<std::string> choisit_dossier(const std::string& invite) = 0;

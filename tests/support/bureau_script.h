@@ -18,6 +18,8 @@ public:
     bool presse_papier_bloque = false;
 
     std::deque<bool> reponses_confirmation;
+    // Answers to choix(): an index, or nothing for a box closed unanswered.
+    std::deque<std::optional<std::size_t>> reponses_choix;
     std::deque<std::optional<std::string>> reponses_dossier;
     std::deque<std::optional<std::string>> reponses_enregistrement;
     char separateur = '.';
@@ -26,10 +28,12 @@ public:
     // What the core showed and asked.
     std::vector<std::string> erreurs, notices, questions;
     std::vector<core::ReglageEnregistrement> dialogues;
+    std::vector<std::vector<std::string>> choix_offerts;
     int bips = 0;
     // Runs while an error box is open, as the modal box's own event loop would.
     std::function<void()> pendant_erreur;
     std::function<void()> pendant_notice;
+    std::function<void()> pendant_choix;
 
     std::optional<std::string> lit_presse_papier() override {
         if (presse_papier_bloque) return std::nullopt;
@@ -57,6 +61,16 @@ public:
         if (reponses_confirmation.empty()) return false;
         const bool r = reponses_confirmation.front();
         reponses_confirmation.pop_front();
+        return r;
+    }
+    std::optional<std::size_t> choix(const std::string& q,
+                                     const std::vector<std::string>& reponses) override {
+        questions.push_back(q);
+        choix_offerts.push_back(reponses);
+        if (pendant_choix) pendant_choix();
+        if (reponses_choix.empty()) return std::nullopt;
+        const auto r = reponses_choix.front();
+        reponses_choix.pop_front();
         return r;
     }
     std::optional<std::string> choisit_dossier(const std::string& invite) override {

@@ -75,6 +75,7 @@ TEST_F(Veilleur, SeulUnTexteDifferentDuDernierPrisEstPris) {
 
 TEST_F(Veilleur, RedemarrageNeReprendQueLeTexteNouveau) {
     copie("A");
+    n.rend_dossiers(); // as the program's end gives its folder back
     {
         core::Noyau apres{b, v};
         apres.dossier_choisi = d.chemin();
