@@ -205,6 +205,10 @@ std::optional<std::string> BureauQt::enregistrer_sous(const core::ReglageEnregis
     return en_octets(QDir::toNativeSeparators(dlg.selectedFiles().constFirst()));
 }
 
+void BureauQt::rappelle(std::chrono::milliseconds delai) {
+    QTimer::singleShot(delai, this, [this] { emit top_demande(); });
+}
+
 char BureauQt::separateur_decimal() {
     // Read at each call, so a change of the regional settings is followed.
     return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';

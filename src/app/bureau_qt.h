@@ -40,6 +40,7 @@ public:
                                      const std::vector<std::string>& reponses) override;
     std::optional<std::string> choisit_dossier(const std::string& invite) override;
     std::optional<std::string> enregistrer_sous(const core::ReglageEnregistrement& r) override;
+    void rappelle(std::chrono::milliseconds delai) override;
     char separateur_decimal() override;
     core::DateHeure maintenant() override;
 

@@ -2,6 +2,7 @@
 // tests give a scripted stand-in.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     virtual std::optional<std::string> choisit_dossier(const std::string& invite) = 0;
     // The save dialog; the confirmed full path, or nothing when cancelled.
     virtual std::optional<std::string> enregistrer_sous(const ReglageEnregistrement& r) = 0;
+
+    // A tick of the watcher once this time has passed, on top of the
+    // once-a-second ones: a write that waits for another program's file
+    // is tried again soon, without the window waiting for it.
+    virtual void rappelle(std::chrono::milliseconds delai) = 0;
 
     // The user's decimal separator, read anew at each call.
     virtual char separateur_decimal() = 0;

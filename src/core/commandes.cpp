@@ -24,7 +24,11 @@ void Noyau::efface_tout() {
     vue_.set_texte(Boite::cumul, {});
     oublie_ajout(fichier_cumul);
     ecrire_fichier(fichier_cumul, "");
-    if (fichier_existe(fichier_cumul)) vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+    if (fichier_existe(fichier_cumul)) {
+        vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+        // Emptied by the program itself: not another program's text to wait for.
+        ecritures_.cumul_lu(etat_fichier(fichier_cumul), vue_.texte(Boite::cumul).size());
+    }
     bureau_->vide_presse_papier();
     vue_.set_texte(Boite::anc_pp, {});
     ecrire_fichier(fichier_anc_pp, "");

@@ -150,6 +150,10 @@ private:
     // follow it. False while it is still being written: they wait in memory.
     bool reprend_cumul();
     bool cumul_repris_ = false; // the box was given the file's text: the table follows
+    // Ticks asked for while the cumul file is still being written: a few,
+    // then the once-a-second ticks go on alone.
+    int rappels_ = 0;
+    static constexpr int rappels_max = 10;
     // Takes or keeps the folders' locks; false while another Glanette holds one.
     bool tient_dossiers();
     VerrousDossiers verrous_;

@@ -1,7 +1,6 @@
 #include "relecture.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace core {
 
@@ -32,38 +31,22 @@ bool Relecture::au_repos(const EtatFichier& etat) {
     return calme(etat) >= repos;
 }
 
-void Relecture::pause(duree d) {
-    if (attend)
-        attend(d);
-    else
-        std::this_thread::sleep_for(d);
-}
-
 std::optional<LectureStable> Relecture::relit(const std::string& chemin) {
-    // A file that went on changing through the last call's wait is not
-    // waited for again: the window would pause at every copy for as long as
-    // the other program keeps saving.
-    duree reste = en_attente_ ? duree(0) : attente_max;
-    while (true) {
-        const auto etat = etat_fichier(chemin);
-        if (!etat) {
-            vu_.reset();
-            en_attente_ = false;
-            return std::nullopt;
-        }
-        const duree calme_ = calme(*etat);
-        if (calme_ >= repos) {
-            auto lu = lire_stable(chemin);
-            if (lu && lu->etat == *etat) {
-                en_attente_ = false;
-                return lu;
-            }
-            vu_.reset(); // changed while it was read
-        }
-        if (reste <= duree(0)) break;
-        const duree d = std::min({reste, pas, std::max(repos - calme_, duree(1))});
-        pause(d);
-        reste -= d;
+    en_attente_ = false;
+    const auto etat = etat_fichier(chemin);
+    if (!etat) {
+        vu_.reset();
+        return std::nullopt;
+    }
+    const duree c = calme(*etat);
+    if (c >= repos) {
+        auto lu = lire_stable(chemin);
+        if (lu && lu->etat == *etat) return lu;
+        // Changed while it was read: at rest no more.
+        vu_.reset();
+        attente_ = repos;
+    } else {
+        attente_ = repos - c;
     }
     en_attente_ = true;
     return std::nullopt;

@@ -8,16 +8,14 @@
 // So a changed file is only taken once it is at rest: its state unchanged
 // for `repos` (seen so across two looks that far apart, or its date that
 // old), and unchanged across the read itself (lire_stable). Until then the
-// texts it lacks wait in memory. The wait within one call is short and
-// bounded, so the window barely pauses; a file still changing after it is
-// looked at again at the next call, without waiting again while it goes on
-// changing.
+// texts it lacks wait in memory. Nothing here waits: the watcher looks
+// again at a later tick, which it asks for after `attente()`, so that the
+// window never pauses while another program keeps saving.
 #pragma once
 
 #include "fichiers.h"
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,33 +26,26 @@ public:
     using duree = std::chrono::milliseconds;
     // How long a file must have stayed the same to be taken as whole.
     duree repos{150};
-    // The longest a call waits for it, in steps of `pas`.
-    duree attente_max{150};
-    duree pas{30};
-    // How a wait is spent (tests change the file there).
-    std::function<void(duree)> attend;
 
-    // The file read whole once it is at rest; nothing while it is still
-    // changing or is gone. Throws Erreur when it cannot be read.
+    // The file read whole if it is at rest; nothing while it is still
+    // changing (en_attente()) or is gone. Throws Erreur when it cannot be read.
     std::optional<LectureStable> relit(const std::string& chemin);
-    // True when this state has been at rest long enough, without waiting.
+    // True when this state has been at rest long enough.
     bool au_repos(const EtatFichier& etat);
-    // The file is the program's own again: the next change starts afresh.
-    void oublie() {
-        vu_.reset();
-        en_attente_ = false;
-    }
-    // The last call left a file still changing.
+    // The last call found the file still changing.
     bool en_attente() const { return en_attente_; }
+    // How long, from the last call, until the file would be at rest if it
+    // changes no more.
+    duree attente() const { return attente_; }
 
 private:
     // How long the file has been known to stay in this state.
     duree calme(const EtatFichier& etat);
-    void pause(duree d);
 
     std::optional<EtatFichier> vu_;
     std::chrono::steady_clock::time_point vu_depuis_{};
     bool en_attente_ = false;
+    duree attente_{0};
 };
 
 } // namespace core

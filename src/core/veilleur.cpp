@@ -7,6 +7,8 @@
 #include "noyau.h"
 #include "texte.h"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -165,8 +167,19 @@ void Noyau::ecrit_en_attente(const std::string* anc_pp) {
     // A file changed again between its reading and the write is read once
     // more, a few times at most; the texts then wait for the next tick.
     for (int essai = 0; essai < 3; ++essai) {
-        if (!reprend_cumul()) return;
-        if (ecritures_.ecrit(vue_, fichier_cumul, fichier_anc_pp, fichier_tableau, anc_pp)) return;
+        if (!reprend_cumul()) {
+            // Still being written: looked at again soon, the window going
+            // on meanwhile.
+            if (rappels_ < rappels_max) {
+                ++rappels_;
+                bureau_->rappelle(std::max(relecture_cumul.attente(), Relecture::duree(10)));
+            }
+            return;
+        }
+        if (ecritures_.ecrit(vue_, fichier_cumul, fichier_anc_pp, fichier_tableau, anc_pp)) {
+            rappels_ = 0;
+            return;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "bureau.h"
 #include "erreur.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -30,6 +31,8 @@ public:
     std::vector<core::ReglageEnregistrement> dialogues;
     std::vector<std::vector<std::string>> choix_offerts;
     int bips = 0;
+    // The ticks the core asked for, after these times; the test runs them.
+    std::vector<std::chrono::milliseconds> rappels;
     // Runs while an error box is open, as the modal box's own event loop would.
     std::function<void()> pendant_erreur;
     std::function<void()> pendant_notice;
@@ -81,6 +84,7 @@ public:
         dialogues.push_back(r);
         return prochaine(reponses_enregistrement);
     }
+    void rappelle(std::chrono::milliseconds delai) override { rappels.push_back(delai); }
     char separateur_decimal() override { return separateur; }
     core::DateHeure maintenant() override { return heure; }
 

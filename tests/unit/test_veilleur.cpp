@@ -84,6 +84,7 @@ TEST_F(Veilleur, RedemarrageNeReprendQueLeTexteNouveau) {
         EXPECT_EQ(apres.nb_cumuls, 0);
         b.presse_papier = "copié pendant l'arrêt";
         apres.tick();
+        suit_les_rappels(b, apres);
         EXPECT_EQ(apres.nb_cumuls, 1);
     }
     EXPECT_EQ(cumul(), "A\r\ncopié pendant l'arrêt");
@@ -95,6 +96,7 @@ TEST_F(Veilleur, PressePapierVideEstUnChangementVersLeTexteVide) {
     b.presse_papier.reset(); // a picture: no text form
     n.tick();
     n.tick();
+    suit_les_rappels(b, n);
     EXPECT_EQ(n.nb_cumuls, 1);
     EXPECT_EQ(b.bips, 1);
     EXPECT_EQ(cumul(), "abc\r\n");
