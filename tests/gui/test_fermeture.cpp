@@ -6,8 +6,12 @@
 #include "noyau_en_dossier.h"
 #include "tform1.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -127,6 +131,30 @@ TEST(Fermeture, LesTroisReponses) {
         // Settings are written only by a close that goes through.
         EXPECT_EQ(d.lit("glanette.ini") != "<absent>", c.fermee);
     }
+}
+
+// The question as Qt shows it: the first answer is the default, and only
+// an answer closes it (Escape and the title bar's close do not).
+TEST(Fermeture, LaQuestionNeSeFermeQuAvecUneReponse) {
+    TForm1 f{cree_bureau_qt};
+    f.Timer1->stop();
+    QString titre, defaut;
+    bool ouverte_apres_echap = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        titre = box->windowTitle();
+        defaut = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Escape);
+        box->close();
+        ouverte_apres_echap = box->isVisible();
+        for (QAbstractButton* bouton : box->buttons())
+            if (bouton->text() == QStringLiteral("Fermer quand même")) bouton->click();
+    });
+    EXPECT_EQ(f.bureau().choix("2 textes ...", reponses), std::optional<std::size_t>(2));
+    EXPECT_EQ(titre, "Glanette");
+    EXPECT_EQ(defaut, "Réessayer");
+    EXPECT_TRUE(ouverte_apres_echap);
 }
 
 #ifdef __linux__
