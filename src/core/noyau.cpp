@@ -5,6 +5,7 @@
 #include "fichiers.h"
 #include "grandes_pages.h"
 #include "tableau.h"
+#include "texte.h"
 
 namespace core {
 
@@ -28,7 +29,42 @@ bool Noyau::choisit_dossier() {
     auto choix = bureau_->choisit_dossier("choisissez votre dossier");
     if (!choix) return false;
     dossier_choisi = *choix;
+    // Kept out of its folder, the program wrote nothing there: the user
+    // chose another folder to work in now, not at the next name change.
+    if (exclu_) {
+        derive_chemins_cumul(nom_de(fichier_cumul));
+        derive_chemin_tableau(nom_de(fichier_tableau));
+        tient_dossiers();
+    }
     return true;
+}
+
+bool Noyau::tient_dossiers() {
+    std::vector<std::string> dossiers{dossier_choisi};
+    for (const std::string* f : {&fichier_cumul, &fichier_tableau})
+        if (!f->empty()) dossiers.push_back(dossier_de(*f));
+    const bool etait_exclu = exclu_;
+    exclu_ = !verrous_.suit(dossiers);
+    // Taken over from another Glanette, which may have been killed in the
+    // middle of a write: cleaned as a start cleans.
+    if (etait_exclu && !exclu_) repare_fichiers();
+    return !exclu_;
+}
+
+void Noyau::rend_dossiers() {
+    verrous_.rend_tout();
+}
+
+void Noyau::repare_fichiers() {
+    // A kill between a write's temporary file and its rename leaves the
+    // temporary file, as large as the text, and nothing else would ever
+    // remove it. The file itself still holds its old text or its new one.
+    for (const std::string* f : {&fichier_cumul, &fichier_anc_pp, &fichier_tableau})
+        supprime_restes(*f);
+    // A copy cut short while it was appended is taken back: the text is
+    // taken again from the clipboard, whole.
+    repare_ajout(fichier_cumul);
+    repare_ajout(fichier_tableau);
 }
 
 void Noyau::charge_fichiers() {
@@ -39,21 +75,16 @@ void Noyau::charge_fichiers() {
 
 void Noyau::commence_chargement() {
     chargement_.reset();
-    // A kill between a write's temporary file and its rename leaves the
-    // temporary file, as large as the text, and nothing else would ever
-    // remove it. The file itself still holds its old text or its new one.
-    for (const std::string* f : {&fichier_cumul, &fichier_anc_pp, &fichier_tableau})
-        supprime_restes(*f);
+    // Another Glanette's files are only read: its writes under way are not
+    // leftovers.
+    exclu_ = false;
+    if (tient_dossiers()) repare_fichiers();
     vue_.set_texte(Boite::pp, {});
     vue_.set_texte(Boite::anc_pp, {});
     if (const auto etat = etat_fichier(fichier_anc_pp)) {
         vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
         ecritures_.instantane_lu(etat);
     }
-    // A copy cut short while it was appended is taken back: the text is
-    // taken again from the clipboard, whole.
-    repare_ajout(fichier_cumul);
-    repare_ajout(fichier_tableau);
     if (fichier_existe(fichier_cumul)) {
         chargement_ = std::make_unique<LecteurParMorceaux>(fichier_cumul);
         // Room for the whole file and as much again: the pieces, and the
@@ -71,7 +102,9 @@ bool Noyau::charge_morceau() {
             vue_.ajoute_texte(Boite::cumul, *bout);
             return true;
         }
-        // A file that changed while it was read is read again at the next copy.
+        // A file that changed while it was read is read again before the
+        // next copy is written to it. (One that an editor was saving when it
+        // was read will change again: the write looks first.)
         const auto etat = etat_fichier(fichier_cumul);
         ecritures_.cumul_lu(etat == chargement_->etat() ? etat : std::nullopt,
                             vue_.texte(Boite::cumul).size());
@@ -117,9 +150,11 @@ bool Noyau::construit_au_fond() {
         vue_.edite(Boite::cumul))
         return false;
     oublie_constructeur();
-    fond_ = std::make_unique<TableauDeFond>(
-        TableauDeFond::Demande{fichier_cumul, *etat, cumul.size(), colonnes,
-                               bureau_->separateur_decimal(), fichier_tableau, std::nullopt});
+    // Kept out of the folder, the thread does not write the table there: it
+    // stays owed.
+    fond_ = std::make_unique<TableauDeFond>(TableauDeFond::Demande{
+        fichier_cumul, *etat, cumul.size(), colonnes, bureau_->separateur_decimal(),
+        exclu_ ? "" : fichier_tableau, std::nullopt});
     return true;
 }
 
@@ -235,7 +270,7 @@ void Noyau::traite_scan() {
     // The lists and the box hold the new table even when the file fails;
     // the watcher writes it again with the next write that succeeds.
     ecritures_.tableau_a_ecrire(t.texte_depuis);
-    ecritures_.ecrit_tableau(vue_, fichier_tableau);
+    if (!exclu_) ecritures_.ecrit_tableau(vue_, fichier_tableau);
     vue_.affiche_compteurs();
 }
 
