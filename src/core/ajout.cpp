@@ -57,6 +57,15 @@ bool ecrit_journal(const std::string& chemin, const Journal& j) {
     return f.write(ligne, n) == n && synchronise(f);
 }
 
+// Once the new bytes are synced, the record has done its work: emptied, it
+// can never cut back a file that someone else later leaves at a size
+// between its two. (Lost in a power loss, it still finds the file whole.)
+void acheve_journal(const std::string& chemin) {
+    const NomQt nom(chemin_journal_ajout(chemin));
+    QFile f(nom.qt());
+    if (f.exists()) f.resize(0);
+}
+
 std::optional<Journal> lit_journal(const std::string& chemin) {
     const NomQt nom(chemin_journal_ajout(chemin));
     QFile f(nom.qt());
@@ -112,7 +121,10 @@ bool remplace_la_fin(const std::string& chemin, std::int64_t garde, std::string_
         }
         return true;
     };
-    if (f.resize(garde) && f.seek(garde) && ecrit_tout(fin) && synchronise(f)) return true;
+    if (f.resize(garde) && f.seek(garde) && ecrit_tout(fin) && synchronise(f)) {
+        acheve_journal(chemin);
+        return true;
+    }
     // A full disk takes part of the text: the file gets its old end back, so
     // it ends with whole texts, and the next try writes the new end again.
     if (f.resize(garde) && f.seek(garde))
@@ -172,6 +184,7 @@ Ajout ajoute_si_inchange(const std::string& chemin, std::string_view ajout,
         if (etat_ouvert(f) && etat_ouvert(f)->taille > taille) f.resize(taille);
         throw Erreur(message_creer(chemin));
     }
+    acheve_journal(chemin);
     // Emptied, written or renamed over by someone else meanwhile: the text
     // may or may not be in what the name now leads to. It is not counted as
     // written; the file is read again once at rest.

@@ -5,6 +5,7 @@
 #include "tableau.h"
 
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,14 @@ namespace {
 ino_t inode(const std::string& chemin) {
     struct stat s {};
     return ::stat(chemin.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+// The record beside a file as it stands while its end is being written,
+// between the size before and the size after: a kill or a power loss then
+// leaves it so (once the new end is synced, it is emptied).
+void journal_pendant(const std::string& fichier, std::size_t avant, std::size_t apres) {
+    std::ofstream(fichier + ".ajout", std::ios::binary)
+        << "glanette-ajout 1 " << inode(fichier) << ' ' << avant << ' ' << apres << '\n';
 }
 
 class Ajout : public NoyauEnDossier {
@@ -47,7 +56,7 @@ TEST_F(Ajout, UneCopieAjouteSonTexteSansReecrireLeFichier) {
     copie("C\r\nsuite");
     EXPECT_EQ(d.lit("pp_cumul.txt"), "A\r\nB\r\nC\r\nsuite");
     EXPECT_EQ(inode(cumul()), premier) << "the same file, grown in place";
-    EXPECT_EQ(d.lit("pp_cumul.txt.ajout").rfind("glanette-ajout 1 ", 0), 0u);
+    EXPECT_EQ(d.lit("pp_cumul.txt.ajout"), "") << "its work done, the record is emptied";
 }
 
 // Copies of new dates add their lines to the table file; a copy that
@@ -121,6 +130,7 @@ TEST(AjoutCoupe, ChaqueOctetDuDernierAjoutDonneLesTextesEntiers) {
         const timespec avant[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, d.fichier("pp_cumul_tmp.txt").c_str(), avant, 0), 0);
         ASSERT_EQ(::truncate(d.fichier("pp_cumul.txt").c_str(), static_cast<off_t>(coupe)), 0);
+        journal_pendant(d.fichier("pp_cumul.txt"), a.size(), attendu.size());
 
         // The next start, the clipboard still holding the last text.
         Poste p(d.chemin());
@@ -147,6 +157,7 @@ TEST(AjoutCoupe, UneFinRemplaceeCoupeeRevientAuDebutGarde) {
                                           static_cast<std::int64_t>(debut.size()) + 9));
         EXPECT_EQ(d.lit("t.txt"), debut + fin);
         ASSERT_EQ(::truncate(f.c_str(), static_cast<off_t>(coupe)), 0);
+        journal_pendant(f, debut.size(), debut.size() + fin.size());
         core::repare_ajout(f);
         const std::string reste = d.lit("t.txt");
         EXPECT_TRUE(reste == debut || reste == debut + fin) << reste;
@@ -160,6 +171,8 @@ TEST(AjoutCoupe, UnJournalInutilisableNeTouchePasAuFichier) {
     const std::string f = d.fichier("c.txt");
     d.ecrit("c.txt", "ancien");
     ASSERT_TRUE(core::ajoute_au_fichier(f, "\r\nnouveau", 6));
+    EXPECT_EQ(d.lit("c.txt.ajout"), "");
+    journal_pendant(f, 6, 15);
     const std::string journal = d.lit("c.txt.ajout");
     ASSERT_EQ(::truncate(f.c_str(), 9), 0);
 
