@@ -42,3 +42,24 @@ protected:
         suit_les_rappels(b, n);
     }
 };
+
+// One run of the program on a folder: the core with a scripted desktop and
+// boxes in memory, its files loaded at start when `charge`.
+struct NoyauSurDossier {
+    BureauScript b;
+    VueMemoire v;
+    core::Noyau n{b, v};
+    explicit NoyauSurDossier(const std::string& dossier, int specificite = core::specif_scan,
+                             bool charge = true) {
+        n.dossier_choisi = dossier;
+        n.derive_chemins_cumul("pp_cumul.txt");
+        n.derive_chemin_tableau("pp_tableau.txt");
+        n.applique_specif(specificite);
+        if (charge) n.charge_fichiers();
+    }
+    void copie(const std::string& t) {
+        b.presse_papier = t;
+        n.tick();
+        suit_les_rappels(b, n);
+    }
+};

@@ -1,6 +1,7 @@
 // The cumul grows by appends: what a copy writes, and what a kill or a power
 // loss in the middle of an append leaves after the next start.
 #include "ajout.h"
+#include "journal_ajout.h"
 #include "noyau_en_dossier.h"
 #include "tableau.h"
 
@@ -12,42 +13,13 @@
 
 namespace {
 
-ino_t inode(const std::string& chemin) {
-    struct stat s {};
-    return ::stat(chemin.c_str(), &s) == 0 ? s.st_ino : 0;
-}
-
-// The record beside a file as it stands while its end is being written,
-// between the size before and the size after: a kill or a power loss then
-// leaves it so (once the new end is synced, it is emptied).
-void journal_pendant(const std::string& fichier, std::size_t avant, std::size_t apres) {
-    std::ofstream(fichier + ".ajout", std::ios::binary)
-        << "glanette-ajout 1 " << inode(fichier) << ' ' << avant << ' ' << apres << '\n';
-}
-
 class Ajout : public NoyauEnDossier {
 protected:
     std::string cumul() const { return d.fichier("pp_cumul.txt"); }
 };
 
 // The core of one run of the program on a folder, in SCAN.
-struct Poste {
-    BureauScript b;
-    VueMemoire v;
-    core::Noyau n{b, v};
-    explicit Poste(const std::string& dossier) {
-        n.dossier_choisi = dossier;
-        n.derive_chemins_cumul("pp_cumul.txt");
-        n.derive_chemin_tableau("pp_tableau.txt");
-        n.applique_specif(core::specif_scan);
-        n.charge_fichiers();
-    }
-    void copie(const std::string& t) {
-        b.presse_papier = t;
-        n.tick();
-        suit_les_rappels(b, n);
-    }
-};
+using Poste = NoyauSurDossier;
 
 TEST_F(Ajout, UneCopieAjouteSonTexteSansReecrireLeFichier) {
     copie("A");

@@ -112,21 +112,9 @@ TEST_F(DisquePlein, LesTextesDusSontComptesJusquALaReprise) {
 }
 
 // The watcher on a folder, with a scripted desktop, in "aucune".
-struct NoyauDans {
-    BureauScript b;
-    VueMemoire v;
-    core::Noyau n{b, v};
-    explicit NoyauDans(const std::string& dossier) {
-        n.dossier_choisi = dossier;
-        n.derive_chemins_cumul("pp_cumul.txt");
-        n.derive_chemin_tableau("pp_tableau.txt");
-        n.applique_specif(core::specif_aucune);
-    }
-    void copie(const char* t) {
-        b.presse_papier = t;
-        n.tick();
-        suit_les_rappels(b, n);
-    }
+struct NoyauDans : NoyauSurDossier {
+    explicit NoyauDans(const std::string& dossier)
+        : NoyauSurDossier(dossier, core::specif_aucune, false) {}
 };
 
 // Runs `f` as an ordinary user (root ignores permission bits): in a child

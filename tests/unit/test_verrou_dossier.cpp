@@ -3,6 +3,7 @@
 // at its first tick after the first one gives it back; the lock follows the
 // folder and the files.
 #include "ajout.h"
+#include "journal_ajout.h"
 #include "noyau_en_dossier.h"
 
 #include <csignal>
@@ -16,22 +17,8 @@ using core::Boite;
 namespace {
 
 // One run of the program on a folder, in "aucune".
-struct Glanette {
-    BureauScript b;
-    VueMemoire v;
-    core::Noyau n{b, v};
-    explicit Glanette(const std::string& dossier) {
-        n.dossier_choisi = dossier;
-        n.derive_chemins_cumul("pp_cumul.txt");
-        n.derive_chemin_tableau("pp_tableau.txt");
-        n.applique_specif(core::specif_aucune);
-        n.charge_fichiers();
-    }
-    void copie(const std::string& t) {
-        b.presse_papier = t;
-        n.tick();
-        suit_les_rappels(b, n);
-    }
+struct Glanette : NoyauSurDossier {
+    explicit Glanette(const std::string& dossier) : NoyauSurDossier(dossier, core::specif_aucune) {}
 };
 
 TEST(VerrouDossier, LaSecondeNePrendRienPuisPrendLaSuite) {
@@ -80,6 +67,7 @@ TEST(VerrouDossier, UnDemarrageExcluNeToucheAuxFichiersDePersonne) {
     // An append of the first's cut short: its record, part of its text.
     ASSERT_TRUE(core::ajoute_au_fichier(d.fichier("pp_cumul.txt"), "\r\nnouveau", 6));
     ASSERT_EQ(::truncate(d.fichier("pp_cumul.txt").c_str(), 12), 0);
+    journal_pendant(d.fichier("pp_cumul.txt"), 6, 15);
 
     Glanette seconde(d.chemin());
     seconde.b.reponses_confirmation = {true};
