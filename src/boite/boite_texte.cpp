@@ -29,7 +29,10 @@ BoiteTexte::BoiteTexte(QWidget* parent) : QAbstractScrollArea(parent) {
     met_a_jour_barres();
 }
 
-BoiteTexte::~BoiteTexte() = default;
+// A selection handed out keeps its text once the box is gone.
+BoiteTexte::~BoiteTexte() {
+    fige_donnees();
+}
 
 // ---- The text and its line index ----
 

@@ -202,14 +202,18 @@ private:
     std::size_t nb_morceaux(std::size_t n) const;
     std::size_t borne(std::size_t n, std::size_t k) const;
     std::size_t morceau_de(std::size_t n, std::size_t off) const;
+    std::vector<qreal>& abscisses(std::size_t n, std::size_t k, qreal x) const;
     qreal abscisse(std::size_t n, std::size_t k) const;
+    std::size_t morceau_en_x(std::size_t n, qreal x) const;
     qreal avance(std::size_t n, std::size_t de, std::size_t a, qreal x) const;
     qreal avance_de(char32_t c) const;
     const Disposee& disposee(std::size_t n, std::size_t k) const;
     const Disposee& disposee_en(std::size_t pos) const;
     qreal x_de(std::size_t pos) const;
-    std::size_t position_x(std::size_t n, qreal x) const;
-    std::size_t position_en(QPoint p) const;
+    // The caret's place nearest x, or with `sur_caractere` the start of the
+    // character under x (what a double click takes).
+    std::size_t position_x(std::size_t n, qreal x, bool sur_caractere = false) const;
+    std::size_t position_en(QPoint p, bool sur_caractere = false) const;
     QRect rectangle_de(std::size_t pos) const;
     qreal largeur_ligne(std::size_t n) const;
     void mesure_largeur();

@@ -84,7 +84,8 @@ std::size_t BoiteTexte::pas_unite(std::size_t p, std::size_t& unites) const {
     return p + static_cast<std::size_t>(std::max(k, 1));
 }
 
-// Marks until one lies past the byte or the unit asked, or the text ends.
+// Marks until one lies past the byte asked (or past the unit asked), or
+// the text ends.
 void BoiteTexte::etend_reperes(std::size_t octet, std::size_t unite) const {
     if (reperes_unites_.empty()) reperes_unites_.emplace_back(0, 0);
     while (reperes_unites_.back().first < octets_.size() &&
@@ -102,7 +103,7 @@ void BoiteTexte::etend_reperes(std::size_t octet, std::size_t unite) const {
 
 std::size_t BoiteTexte::unites_avant(std::size_t pos) const {
     pos = std::min(pos, octets_.size());
-    etend_reperes(pos, SIZE_MAX);
+    etend_reperes(pos, 0);
     auto it = std::upper_bound(reperes_unites_.begin(), reperes_unites_.end(), pos,
                                [](std::size_t v, const auto& r) { return v < r.first; });
     auto [p, u] = *std::prev(it);
@@ -117,7 +118,7 @@ std::size_t BoiteTexte::unites_avant(std::size_t pos) const {
 // The byte where the character holding unit `unite` starts; the text's end
 // past the last one.
 std::size_t BoiteTexte::position_unite(std::size_t unite) const {
-    etend_reperes(SIZE_MAX - 1, unite);
+    etend_reperes(0, unite);
     auto it = std::upper_bound(reperes_unites_.begin(), reperes_unites_.end(), unite,
                                [](std::size_t v, const auto& r) { return v < r.second; });
     auto [p, u] = *std::prev(it);
@@ -255,7 +256,7 @@ public:
     int offsetAtPoint(const QPoint& point) const override {
         const QPoint ici = b()->viewport()->mapFromGlobal(point);
         if (!b()->viewport()->rect().contains(ici)) return -1;
-        return en_int(b()->unites_avant(b()->position_en(ici)));
+        return en_int(b()->unites_avant(b()->position_en(ici, true)));
     }
     void scrollToSubstring(int de, int a) override {
         b()->rend_visible(position(a));

@@ -189,9 +189,10 @@ qreal BoiteTexte::avance(std::size_t n, std::size_t de, std::size_t a, qreal x) 
     return x;
 }
 
-// Where piece k of long line n starts; k may be the piece count, for the
-// line's end.
-qreal BoiteTexte::abscisse(std::size_t n, std::size_t k) const {
+// Where the pieces of long line n start, measured at least up to piece k
+// (k may be the piece count, for the line's end) or up to the first piece
+// that starts past x.
+std::vector<qreal>& BoiteTexte::abscisses(std::size_t n, std::size_t k, qreal x) const {
     auto it = std::find_if(abscisses_.begin(), abscisses_.end(),
                            [n](const Abscisses& a) { return a.n == n; });
     if (it == abscisses_.end()) {
@@ -199,13 +200,25 @@ qreal BoiteTexte::abscisse(std::size_t n, std::size_t k) const {
         abscisses_.push_back({n, {0}});
         it = std::prev(abscisses_.end());
     }
-    std::vector<qreal>& x = it->x;
-    if (x.empty()) x.push_back(0);
-    while (x.size() <= k) {
-        const std::size_t j = x.size();
-        x.push_back(avance(n, borne(n, j - 1), borne(n, j), x.back()));
+    std::vector<qreal>& t = it->x;
+    if (t.empty()) t.push_back(0);
+    const std::size_t nb = nb_morceaux(n);
+    while (t.size() <= std::min(k, nb) || (t.size() <= nb && t.back() <= x)) {
+        const std::size_t j = t.size();
+        t.push_back(avance(n, borne(n, j - 1), borne(n, j), t.back()));
     }
-    return x[k];
+    return t;
+}
+
+qreal BoiteTexte::abscisse(std::size_t n, std::size_t k) const {
+    return abscisses(n, k, -1)[k];
+}
+
+// The piece of long line n that holds x.
+std::size_t BoiteTexte::morceau_en_x(std::size_t n, qreal x) const {
+    const std::vector<qreal>& t = abscisses(n, 0, x);
+    const auto k = static_cast<std::size_t>(std::upper_bound(t.begin(), t.end(), x) - t.begin());
+    return std::min(k > 0 ? k - 1 : 0, nb_morceaux(n) - 1);
 }
 
 const BoiteTexte::Disposee& BoiteTexte::disposee(std::size_t n, std::size_t k) const {
@@ -234,36 +247,31 @@ qreal BoiteTexte::x_de(std::size_t pos) const {
     return d.x + d.l->lineAt(0).cursorToX(static_cast<int>(d.ligne.unite(pos - debut(n) - d.de)));
 }
 
-std::size_t BoiteTexte::position_x(std::size_t n, qreal x) const {
-    std::size_t k = 0;
-    if (longue(n)) {
-        // The first piece that starts past x, measured as far as needed.
-        const std::size_t nb = nb_morceaux(n);
-        while (k + 1 < nb && abscisse(n, k + 1) <= x)
-            ++k;
-    }
-    const Disposee& d = disposee(n, k);
-    const int u = d.l->lineAt(0).xToCursor(x - d.x);
+std::size_t BoiteTexte::position_x(std::size_t n, qreal x, bool sur_caractere) const {
+    const Disposee& d = disposee(n, longue(n) ? morceau_en_x(n, x) : 0);
+    const int u = d.l->lineAt(0).xToCursor(
+        x - d.x, sur_caractere ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
     return debut(n) + d.de +
            d.ligne
                .octet[static_cast<std::size_t>(std::clamp<qsizetype>(u, 0, d.ligne.texte.size()))];
 }
 
-std::size_t BoiteTexte::position_en(QPoint p) const {
+std::size_t BoiteTexte::position_en(QPoint p, bool sur_caractere) const {
     const long long premiere = verticalScrollBar()->value();
     const long long rang =
         premiere +
         static_cast<long long>(std::floor(static_cast<double>(p.y() - marge) / hauteur_));
     const auto n = static_cast<std::size_t>(
         std::clamp<long long>(rang, 0, static_cast<long long>(debuts_.size()) - 1));
-    return position_x(n, p.x() - marge + horizontalScrollBar()->value());
+    return position_x(n, p.x() - marge + horizontalScrollBar()->value(), sur_caractere);
 }
 
 // The caret's rectangle at pos, in the viewport.
 QRect BoiteTexte::rectangle_de(std::size_t pos) const {
     const auto n = static_cast<long long>(ligne_de(pos));
     const int y = marge + static_cast<int>(n - verticalScrollBar()->value()) * hauteur_;
-    const int x = marge + static_cast<int>(std::floor(x_de(pos))) - horizontalScrollBar()->value();
+    // Rounded as QPlainTextEdit rounds its caret's rectangle.
+    const int x = marge + static_cast<int>(std::lround(x_de(pos))) - horizontalScrollBar()->value();
     return QRect(x, y, 1, hauteur_);
 }
 
@@ -420,13 +428,8 @@ void BoiteTexte::peint_ligne(QPainter& p, std::size_t n, qreal y, QPalette::Colo
     std::size_t k0 = 0, k1 = 0;
     if (longue(n)) {
         const qreal gauche = horizontalScrollBar()->value() - marge;
-        const qreal droite = gauche + viewport()->width() + 2 * marge;
-        const std::size_t nb = nb_morceaux(n);
-        while (k0 + 1 < nb && abscisse(n, k0 + 1) <= gauche)
-            ++k0;
-        k1 = k0;
-        while (k1 + 1 < nb && abscisse(n, k1 + 1) < droite)
-            ++k1;
+        k0 = morceau_en_x(n, gauche);
+        k1 = morceau_en_x(n, gauche + viewport()->width() + 2 * marge);
     }
     for (std::size_t k = k0; k <= k1; ++k) {
         const Disposee& d = disposee(n, k);

@@ -57,7 +57,7 @@ void BoiteTexte::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseDoubleClickEvent(e);
     const QPoint p = e->position().toPoint();
     point_appui_ = point_souris_ = point_double_clic_ = p;
-    const auto [de, a] = mot_en(position_en(p));
+    const auto [de, a] = mot_en(position_en(p, true));
     origine_de_ = de;
     origine_a_ = a;
     ancre_ = de;
@@ -92,11 +92,11 @@ void BoiteTexte::mouseMoveEvent(QMouseEvent* e) {
 void BoiteTexte::etend_selection_souris(QPoint p) {
     const QRect r = viewport()->rect();
     p.setX(std::clamp(p.x(), r.left(), r.right()));
-    p.setY(std::clamp(p.y(), r.top(), std::max(r.top(), r.bottom() - marge)));
+    p.setY(std::clamp(p.y(), r.top(), marge + lignes_visibles() * hauteur_ - 1));
     const std::size_t pos = position_en(p);
     std::size_t de = pos, a = pos;
     if (selection_souris_ == Selection::mots) {
-        std::tie(de, a) = mot_en(pos);
+        std::tie(de, a) = mot_en(position_en(p, true));
     } else if (selection_souris_ == Selection::lignes) {
         const std::size_t n = ligne_de(pos);
         de = debut(n);

@@ -1,6 +1,7 @@
 #include "recherche.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace boite {
 
@@ -26,6 +27,11 @@ Motif::Motif(std::string_view octets, bool utf8) : motif_(octets), utf8_(utf8) {
     plie_.resize(motif_.size());
     for (std::size_t i = 0; i < motif_.size(); ++i)
         plie_[i] = static_cast<char>(pli_[static_cast<unsigned char>(motif_[i])]);
+    // The bytes the pattern's first one folds from.
+    if (!plie_.empty())
+        for (int b = 0; b < 256 && nb_premiers_ < 2; ++b)
+            if (pli_[b] == static_cast<unsigned char>(plie_[0]))
+                premiers_[nb_premiers_++] = static_cast<unsigned char>(b);
     // Horspool's shifts, on folded bytes.
     const std::size_t m = plie_.size();
     std::fill(std::begin(saut_), std::end(saut_), std::max<std::size_t>(m, 1));
@@ -52,6 +58,32 @@ std::size_t Motif::premier(std::string_view texte, std::size_t de, std::size_t a
     if (m == 0 || de > a || a - de < m) return std::string_view::npos;
     const auto* t = reinterpret_cast<const unsigned char*>(texte.data());
     const auto* p = reinterpret_cast<const unsigned char*>(plie_.data());
+    if (m < 4) {
+        // Horspool's shifts are short for a short pattern: memchr finds the
+        // first byte instead, in each case it can have.
+        const char* const d = texte.data();
+        const char* const bout = d + (a - m + 1);  // past the last start
+        const char* suite[2] = {nullptr, nullptr}; // next of each, or bout
+        for (std::size_t i = de; d + i < bout;) {
+            const char* prochain = bout;
+            for (int v = 0; v < nb_premiers_; ++v) {
+                if (!suite[v] || suite[v] < d + i) {
+                    const auto* q =
+                        std::memchr(d + i, premiers_[v], static_cast<std::size_t>(bout - d) - i);
+                    suite[v] = q ? static_cast<const char*>(q) : bout;
+                }
+                prochain = std::min(prochain, suite[v]);
+            }
+            if (prochain == bout) break;
+            i = static_cast<std::size_t>(prochain - d);
+            std::size_t j = 1;
+            while (j < m && pli_[t[i + j]] == p[j])
+                ++j;
+            if (j == m && confirme(t + i)) return i;
+            ++i;
+        }
+        return std::string_view::npos;
+    }
     const unsigned char dernier_octet = p[m - 1];
     for (std::size_t i = de; i + m <= a;) {
         const unsigned char c = pli_[t[i + m - 1]];

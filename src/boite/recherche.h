@@ -34,6 +34,8 @@ private:
     std::string motif_, plie_; // as given, and folded
     unsigned char pli_[256];
     std::size_t saut_[256];
+    unsigned char premiers_[2] = {0, 0};
+    int nb_premiers_ = 0;
     bool utf8_;
 };
 
