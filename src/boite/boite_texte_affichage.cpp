@@ -83,6 +83,8 @@ BoiteTexte::LigneAffichee BoiteTexte::affichee(std::size_t n, std::size_t de, st
 void BoiteTexte::dispose(QTextLayout& l, const QString& s, qreal decalage) const {
     l.setText(s);
     l.setFont(font());
+    // The shaping is kept with the layout: a repaint only draws.
+    l.setCacheEnabled(true);
     QTextOption o;
     o.setWrapMode(QTextOption::NoWrap);
     if (decalage > 0 && s.contains(u'\t')) {
