@@ -166,6 +166,23 @@ bool BureauQt::confirmation(const std::string& question) {
     return box.clickedButton() == oui;
 }
 
+std::optional<std::size_t> BureauQt::choix(const std::string& question,
+                                           const std::vector<std::string>& reponses) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Glanette"), en_qt(question),
+                    QMessageBox::NoButton, fenetre_);
+    // No answer is a way out: without a Cancel button, Escape and the
+    // title bar's close do nothing, and the user picks one of the answers.
+    std::vector<QPushButton*> boutons;
+    for (const std::string& r : reponses)
+        boutons.push_back(box.addButton(en_qt(r), boutons.empty() ? QMessageBox::AcceptRole
+                                                                  : QMessageBox::ActionRole));
+    if (!boutons.empty()) box.setDefaultButton(boutons.front());
+    box.exec();
+    for (std::size_t i = 0; i < boutons.size(); ++i)
+        if (box.clickedButton() == boutons[i]) return i;
+    return std::nullopt;
+}
+
 std::optional<std::string> BureauQt::choisit_dossier(const std::string& invite) {
     const QString d = QFileDialog::getExistingDirectory(fenetre_, en_qt(invite), QString(),
                                                         QFileDialog::ShowDirsOnly);
@@ -186,6 +203,10 @@ std::optional<std::string> BureauQt::enregistrer_sous(const core::ReglageEnregis
     dlg.selectFile(en_qt(r.nom_propose));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
     return en_octets(QDir::toNativeSeparators(dlg.selectedFiles().constFirst()));
+}
+
+void BureauQt::rappelle(std::chrono::milliseconds delai) {
+    QTimer::singleShot(delai, this, [this] { emit top_demande(); });
 }
 
 char BureauQt::separateur_decimal() {

@@ -36,8 +36,11 @@ public:
     void erreur(const std::string& message) override;
     void notice(const std::string& message) override;
     bool confirmation(const std::string& question) override;
+    std::optional<std::size_t> choix(const std::string& question,
+                                     const std::vector<std::string>& reponses) override;
     std::optional<std::string> choisit_dossier(const std::string& invite) override;
     std::optional<std::string> enregistrer_sous(const core::ReglageEnregistrement& r) override;
+    void rappelle(std::chrono::milliseconds delai) override;
     char separateur_decimal() override;
     core::DateHeure maintenant() override;
 

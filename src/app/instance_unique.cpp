@@ -21,15 +21,14 @@ Instance prend_instance_unique(const QString& nom_executable) {
 }
 
 #else
+#include "verrou.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -54,29 +53,20 @@ QByteArray dossier_execution() {
 } // namespace
 
 Instance prend_verrou(const QByteArray& fichier) {
-    // An flock rather than QLockFile's process id written in the file: the
-    // system drops the lock when its holder ends, however it ends, so what a
-    // dead holder left in the file (nothing at all after a kill during its
-    // first write, or the id of a process long gone) never keeps a start
-    // out. The file is never removed: a start could otherwise lock a new
-    // file while a running instance still holds the old one.
-    const int fd = ::open(fichier.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return impossible(fichier, errno);
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int e = errno;
-        ::close(fd);
-        if (e == EWOULDBLOCK) return {Instance::deja_lancee, {}};
-        return impossible(fichier, e);
+    // An flock rather than QLockFile's process id written in the file: a
+    // dead holder never keeps a start out (verrou.h).
+    core::Verrou verrou;
+    switch (verrou.prend(fichier.toStdString())) {
+    case core::Verrou::pris:
+        // Held until the process ends: giving it back would let a second
+        // instance start.
+        verrou.garde_jusqua_la_fin();
+        return {Instance::prise, {}};
+    case core::Verrou::tenu_ailleurs:
+        return {Instance::deja_lancee, {}};
+    default:
+        return impossible(fichier, verrou.erreur());
     }
-    // The holder's id, for whoever looks; the lock does not depend on it,
-    // so a full folder that refuses it changes nothing.
-    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
-    if (::ftruncate(fd, 0) == 0) {
-        const ssize_t ecrit = ::write(fd, pid.constData(), static_cast<std::size_t>(pid.size()));
-        static_cast<void>(ecrit);
-    }
-    // Left open until the process ends: closing it would drop the lock.
-    return {Instance::prise, {}};
 }
 
 Instance prend_instance_unique(const QString& nom_executable) {

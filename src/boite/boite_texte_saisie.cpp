@@ -23,7 +23,7 @@ bool tape_du_texte(const QKeyEvent* k) {
     const Qt::KeyboardModifiers m = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (m != Qt::NoModifier && m != (Qt::ControlModifier | Qt::AltModifier)) return false;
     return std::all_of(t.begin(), t.end(), [](QChar c) {
-        return c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F);
+        return c.unicode() >= 0x20 && c.unicode() != 0x7F;
     });
 }
 
@@ -48,15 +48,9 @@ bool commande(const QKeyEvent* k) {
 } // namespace
 
 bool BoiteTexte::event(QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        // Tab is typed into the text rather than moving the focus.
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab &&
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            keyPressEvent(k);
-            return true;
-        }
-    } else if (e->type() == QEvent::ShortcutOverride) {
+    // Tab moves the focus on, as in the window's other controls: the box
+    // takes no typed tab (a tab pasted or copied in stays).
+    if (e->type() == QEvent::ShortcutOverride) {
         // Editing keys belong to the box, not to a shortcut of the window.
         auto* k = static_cast<QKeyEvent*>(e);
         if (tape_du_texte(k) || commande(k) ||

@@ -122,6 +122,67 @@ bool remplace_la_fin(const std::string& chemin, std::int64_t garde, std::string_
     throw Erreur(message_creer(chemin));
 }
 
+namespace {
+bool ecrit_tout(QFile& f, std::string_view octets) {
+    std::size_t ecrit = 0;
+    while (ecrit < octets.size()) {
+        const qint64 n = f.write(octets.data() + ecrit, static_cast<qint64>(octets.size() - ecrit));
+        if (n <= 0) return false;
+        ecrit += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+Ajout ajoute_si_inchange(const std::string& chemin, std::string_view ajout,
+                         const EtatFichier& attendu, std::string_view fin_connue,
+                         std::optional<EtatFichier>& apres) {
+    apres.reset();
+    const NomQt nom(chemin);
+    QFile f(nom.qt());
+    // Append: every write lands at the end the file has at that moment.
+    // ExistingOnly: a file deleted meanwhile is not made again empty here,
+    // where it would pass for the user's.
+    if (chemin.empty() || !f.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered |
+                                  QIODevice::ExistingOnly)) {
+        if (!chemin.empty() && !fichier_existe(chemin)) return Ajout::fichier_change;
+        throw Erreur(message_creer(chemin));
+    }
+    const std::int64_t taille = attendu.taille;
+    if (etat_ouvert(f) != attendu || static_cast<std::int64_t>(fin_connue.size()) > taille)
+        return Ajout::fichier_change;
+    std::string fin(fin_connue.size(), '\0');
+    if (!f.seek(taille - static_cast<std::int64_t>(fin.size())) ||
+        f.read(fin.data(), static_cast<qint64>(fin.size())) != static_cast<qint64>(fin.size()) ||
+        fin != fin_connue)
+        return Ajout::fichier_change;
+    if (ajout.empty()) {
+        apres = attendu;
+        return Ajout::fait;
+    }
+    const Journal j{identite(static_cast<int>(f.handle())), taille,
+                    taille + static_cast<std::int64_t>(ajout.size())};
+    if (!ecrit_journal(chemin, j)) {
+        oublie_ajout(chemin);
+        return Ajout::sans_journal;
+    }
+    if (!ecrit_tout(f, ajout) || !synchronise(f)) {
+        // As remplace_la_fin: the part written is taken back, when the file
+        // is still the one written to.
+        if (etat_ouvert(f) && etat_ouvert(f)->taille > taille) f.resize(taille);
+        throw Erreur(message_creer(chemin));
+    }
+    // Emptied, written or renamed over by someone else meanwhile: the text
+    // may or may not be in what the name now leads to. It is not counted as
+    // written; the file is read again once at rest.
+    apres = etat_ouvert(f);
+    if (!apres || apres->taille != j.apres || etat_fichier(chemin) != apres) {
+        apres.reset();
+        return Ajout::fichier_change;
+    }
+    return Ajout::fait;
+}
+
 bool repare_ajout(const std::string& chemin) {
     const auto j = lit_journal(chemin);
     if (!j) return false;

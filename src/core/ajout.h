@@ -12,7 +12,10 @@
 // use and is ignored: it costs nothing but the check.
 #pragma once
 
+#include "fichiers.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +39,21 @@ std::string chemin_journal_ajout(const std::string& fichier);
 // puts the old end back.
 [[nodiscard]] bool remplace_la_fin(const std::string& chemin, std::int64_t garde,
                                    std::string_view fin, std::int64_t taille_avant);
+
+// The cumul's append, made for a file that another program may be saving
+// meanwhile (an editor the user opened it in). It goes only to the file in
+// the state `attendu` whose bytes just before its end are `fin_connue` (what
+// the program believes it holds there), and the new bytes go to the file's
+// very end whatever happens meanwhile: an editor that empties the file
+// between the look and the write gets them at its start, never after a hole
+// of zeros. A file found otherwise, before the write or after it, is another
+// program's now: `fichier_change`, and nothing is undone in it. Throws
+// Erreur(message_creer) when a write fails, the file then cut back as above.
+enum class Ajout { fait, sans_journal, fichier_change };
+// `apres`: the file's state once the append is done.
+[[nodiscard]] Ajout ajoute_si_inchange(const std::string& chemin, std::string_view ajout,
+                                       const EtatFichier& attendu, std::string_view fin_connue,
+                                       std::optional<EtatFichier>& apres);
 
 // Undoes an append cut short, as the record beside the file tells it. True
 // when the file was cut back. Never throws: a file it cannot repair stays as

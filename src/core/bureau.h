@@ -2,8 +2,10 @@
 // tests give a scripted stand-in.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -40,11 +42,21 @@ public:
     virtual void notice(const std::string& message) = 0;
     // "Confirmation" box with "&Oui" (default) and "&Non"; true for "&Oui".
     virtual bool confirmation(const std::string& question) = 0;
+    // A question box titled "Glanette" with one button per answer, the first
+    // the default: the index of the answer, or nothing when the box was
+    // closed without one (Escape).
+    virtual std::optional<std::size_t> choix(const std::string& question,
+                                             const std::vector<std::string>& reponses) = 0;
 
     // The folder browser; nothing when the user cancels.
     virtual std::optional<std::string> choisit_dossier(const std::string& invite) = 0;
     // The save dialog; the confirmed full path, or nothing when cancelled.
     virtual std::optional<std::string> enregistrer_sous(const ReglageEnregistrement& r) = 0;
+
+    // A tick of the watcher once this time has passed, on top of the
+    // once-a-second ones: a write that waits for another program's file
+    // is tried again soon, without the window waiting for it.
+    virtual void rappelle(std::chrono::milliseconds delai) = 0;
 
     // The user's decimal separator, read anew at each call.
     virtual char separateur_decimal() = 0;

@@ -15,6 +15,8 @@ void Noyau::efface_tout() {
                            : specificite == specif_aucune
                                ? " Voulez-vous effacer, le presse-papier et le cumul ?"
                                : "";
+    // The files are another Glanette's while it holds the folder.
+    if (!tient_dossiers()) throw Erreur(message_dossier_occupe(*verrous_.occupe()));
     if (!bureau_->confirmation(question)) return;
     // Texts still owed to the files are cleared with everything else.
     ecritures_.efface();
@@ -22,7 +24,11 @@ void Noyau::efface_tout() {
     vue_.set_texte(Boite::cumul, {});
     oublie_ajout(fichier_cumul);
     ecrire_fichier(fichier_cumul, "");
-    if (fichier_existe(fichier_cumul)) vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+    if (fichier_existe(fichier_cumul)) {
+        vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
+        // Emptied by the program itself: not another program's text to wait for.
+        ecritures_.cumul_lu(etat_fichier(fichier_cumul), vue_.texte(Boite::cumul).size());
+    }
     bureau_->vide_presse_papier();
     vue_.set_texte(Boite::anc_pp, {});
     ecrire_fichier(fichier_anc_pp, "");
@@ -65,8 +71,8 @@ void Noyau::copie_tableau() {
     vue_.affiche_compteurs();
 }
 
-void Noyau::enregistre_sous(const std::string& prefixe, bool avec_date) {
-    if (specificite == specif_scan && !tableau_pret()) return;
+bool Noyau::enregistre_sous(const std::string& prefixe, bool avec_date) {
+    if (specificite == specif_scan && !tableau_pret()) return false;
     ReglageEnregistrement r;
     r.extension = "txt";
     r.filtre = "txt";
@@ -77,7 +83,7 @@ void Noyau::enregistre_sous(const std::string& prefixe, bool avec_date) {
     r.nom_propose = nom_propose(prefixe, avec_date, bureau_->maintenant());
     r.dossier = dossier_choisi;
     const auto chemin = bureau_->enregistrer_sous(r);
-    if (!chemin) return;
+    if (!chemin) return false;
 
     // The boxes are read now: a copy taken while the dialog was open is in.
     ecrire_fichier(*chemin, vue_.texte(Boite::cumul));
@@ -88,6 +94,38 @@ void Noyau::enregistre_sous(const std::string& prefixe, bool avec_date) {
         notice += "\n\n" + tableau;
     }
     bureau_->notice(notice);
+    return true;
+}
+
+bool Noyau::fermeture_sans_perte(const std::string& prefixe, bool avec_date) {
+    while (const std::size_t n = textes_dus()) {
+        const std::string question =
+            (n == 1 ? std::string("1 texte pris n'est pas encore écrit")
+                    : std::to_string(n) + " textes pris ne sont pas encore écrits") +
+            " dans le fichier " + fichier_cumul + " : fermer la fenêtre maintenant les perdrait.";
+        const auto reponse =
+            bureau_->choix(question, {"Réessayer", "Enregistrer sous...", "Fermer quand même"});
+        if (!reponse) return false; // the window stays, the texts with it
+        switch (*reponse) {
+        case 0:
+            // A failure shows its error box, then the question again.
+            execute([this] {
+                if (!tient_dossiers()) throw Erreur(message_dossier_occupe(*verrous_.occupe()));
+                ecrit_en_attente();
+            });
+            break;
+        case 1: {
+            // The cumul box, which holds them, goes whole to the file chosen.
+            bool enregistre = false;
+            execute([&] { enregistre = enregistre_sous(prefixe, avec_date); });
+            if (enregistre) return true;
+            break;
+        }
+        default:
+            return true;
+        }
+    }
+    return true;
 }
 
 } // namespace core

@@ -5,11 +5,11 @@
 
 namespace core {
 
-void Ecritures::ecrit(Vue& vue, const std::string& fichier_cumul, const std::string& fichier_anc_pp,
+bool Ecritures::ecrit(Vue& vue, const std::string& fichier_cumul, const std::string& fichier_anc_pp,
                       const std::string& fichier_tableau, const std::string* instantane) {
-    if (cumul_du_) {
-        cumul_.ecrit(vue.texte(Boite::cumul), fichier_cumul);
-        cumul_du_ = false;
+    if (cumul_du()) {
+        if (!cumul_.ecrit_sur_connu(vue.texte(Boite::cumul), fichier_cumul)) return false;
+        textes_dus_.clear();
     }
     if (instantane_du_) {
         instantane_connu_.reset();
@@ -21,6 +21,7 @@ void Ecritures::ecrit(Vue& vue, const std::string& fichier_cumul, const std::str
         instantane_connu_ = etat_fichier(fichier_anc_pp);
     }
     ecrit_tableau(vue, fichier_tableau);
+    return true;
 }
 
 void Ecritures::ecrit_tableau(Vue& vue, const std::string& fichier_tableau) {
@@ -33,8 +34,7 @@ void Ecritures::Suivi::ecrit(const std::string& texte, const std::string& fichie
     const auto etat = connu ? etat_fichier(fichier) : std::nullopt;
     // The end that changed is written over the old one while it is small
     // beside the file (a copy over the last dates); more, or from the very
-    // start, and the file is written whole. (The cumul only ever matches its
-    // file whole or not at all: it is appended to, or written whole.)
+    // start, and the file is written whole.
     const auto garde = static_cast<std::int64_t>(commun);
     const bool ajout = etat && etat == connu && garde <= etat->taille && commun <= texte.size() &&
                        (garde == etat->taille || garde > 0) &&
@@ -63,6 +63,55 @@ void Ecritures::Suivi::ecrit(const std::string& texte, const std::string& fichie
         ecrire_fichier(fichier, texte);
     }
     lu(etat_fichier(fichier), texte.size());
+}
+
+bool Ecritures::Suivi::ecrit_sur_connu(const std::string& texte, const std::string& fichier) {
+    const auto etat = etat_fichier(fichier);
+    // A state the program has not read is another program's text: it wins,
+    // and is read first. A file gone is made again from the box.
+    if (etat && etat != connu) return false;
+    // The cumul matches its file whole or not at all: it is appended to, or
+    // written whole.
+    if (etat && static_cast<std::int64_t>(commun) == etat->taille && commun <= texte.size()) {
+        const std::size_t bord = std::min<std::size_t>(commun, 4096);
+        std::optional<EtatFichier> apres;
+        Ajout r = Ajout::sans_journal;
+        try {
+            r = ajoute_si_inchange(fichier, std::string_view(texte).substr(commun), *etat,
+                                   std::string_view(texte).substr(commun - bord, bord), apres);
+        } catch (const Erreur&) {
+            // Given its old end back, the file can still be written by its
+            // end; otherwise what the failure left is the program's own, to
+            // be written whole, never read back as the user's text.
+            const auto reste = etat_fichier(fichier);
+            if (!reste || reste->taille != etat->taille) commun = 0;
+            connu = reste;
+            throw;
+        }
+        if (r == Ajout::fichier_change) {
+            lu(std::nullopt, 0);
+            return false;
+        }
+        if (r == Ajout::fait) {
+            lu(apres, texte.size());
+            return true;
+        }
+    }
+    oublie_ajout(fichier);
+    bool ecrit = false;
+    try {
+        ecrit = ecrire_fichier_si(fichier, texte, etat);
+    } catch (const Erreur&) {
+        connu = etat_fichier(fichier);
+        commun = 0;
+        throw;
+    }
+    if (!ecrit) {
+        lu(std::nullopt, 0);
+        return false;
+    }
+    lu(etat_fichier(fichier), texte.size());
+    return true;
 }
 
 } // namespace core

@@ -10,14 +10,21 @@
 //
 // The cumul and table files grow by appends while their boxes only grew
 // since the files last matched them byte for byte; they are written whole
-// after anything else (an edit of the box, a table row changed, a file
-// changed by someone else, line breaks mended on reading, another file).
+// after anything else (an edit of the box, a table row changed, line breaks
+// mended on reading, another file).
+//
+// The cumul file is the user's as much as the program's: another program
+// (an editor) may save it. What it saved wins. The texts taken since the
+// file last held the box are kept one by one, so that they can follow the
+// other program's text once it is read (Noyau::reprend_cumul); the cumul
+// file is never written over a state the program has not read.
 #pragma once
 
 #include "fichiers.h"
 #include "vue.h"
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -27,8 +34,8 @@ class Ecritures {
 public:
     // A text was appended to the cumul box and became the snapshot, shown in
     // its box: both files owe it.
-    void texte_pris() {
-        cumul_du_ = true;
+    void texte_pris(std::string texte) {
+        textes_dus_.push_back(std::move(texte));
         instantane_du_ = true;
         instantane_garde_.reset();
     }
@@ -52,16 +59,22 @@ public:
         tableau_.change_depuis(depuis);
     }
 
-    bool cumul_du() const { return cumul_du_; }
+    bool cumul_du() const { return !textes_dus_.empty(); }
+    // The texts taken since the cumul file last held the cumul box, in the
+    // order they were taken.
+    const std::deque<std::string>& textes_dus() const { return textes_dus_; }
     bool instantane_du() const { return instantane_du_; }
     // The snapshot owed, when kept apart from its box.
     const std::optional<std::string>& instantane_garde() const { return instantane_garde_; }
 
     // Writes what is owed, in order; the first failure throws and leaves the
     // rest owed. `instantane`: the snapshot's text when its box does not
-    // show it yet.
-    void ecrit(Vue& vue, const std::string& fichier_cumul, const std::string& fichier_anc_pp,
-               const std::string& fichier_tableau, const std::string* instantane = nullptr);
+    // show it yet. False, with nothing written, when the cumul file is not
+    // in the state last read (another program changed it): it must be read
+    // again first.
+    [[nodiscard]] bool ecrit(Vue& vue, const std::string& fichier_cumul,
+                             const std::string& fichier_anc_pp, const std::string& fichier_tableau,
+                             const std::string* instantane = nullptr);
 
     // The table alone, at once: it is built from the cumul box, never read
     // back from its file, so it need not wait for the cumul's write.
@@ -84,6 +97,8 @@ public:
     const std::optional<EtatFichier>& etat_cumul_connu() const { return cumul_.connu; }
     // The box changed other than by growing at its end: its next write is whole.
     void cumul_change() { cumul_.change_depuis(0); }
+    // The cumul file must be read before it is written again.
+    void oublie_cumul() { cumul_.lu(std::nullopt, 0); }
     bool instantane_connu(const std::optional<EtatFichier>& etat) const {
         return instantane_connu_ && etat == instantane_connu_;
     }
@@ -116,9 +131,13 @@ private:
         void change_depuis(std::size_t depuis) { commun = std::min(commun, depuis); }
         // Appends what the box has past the file, or writes it whole.
         void ecrit(const std::string& texte, const std::string& fichier);
+        // The same for the cumul, which another program may have saved: only
+        // over the state last read. False, with nothing counted as written,
+        // when the file is found in another.
+        bool ecrit_sur_connu(const std::string& texte, const std::string& fichier);
     };
 
-    bool cumul_du_ = false;
+    std::deque<std::string> textes_dus_;
     bool instantane_du_ = false;
     std::optional<std::string> instantane_garde_;
     bool tableau_du_ = false;

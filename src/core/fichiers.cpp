@@ -100,21 +100,42 @@ bool dossier_existe(const std::string& chemin) {
 #endif
 }
 
+#ifndef _WIN32
+namespace {
+EtatFichier etat_de(const struct stat& s) {
+    return EtatFichier{static_cast<std::int64_t>(s.st_size),
+                       static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec,
+                       static_cast<std::uint64_t>(s.st_ino)};
+}
+} // namespace
+#endif
+
 std::optional<EtatFichier> etat_fichier(const std::string& chemin) {
     if (chemin.empty() || chemin.find('\0') != std::string::npos) return std::nullopt;
 #ifndef _WIN32
     // The paths are the system's own bytes here; stat gives nanoseconds.
     struct stat s {};
     if (::stat(chemin.c_str(), &s) != 0 || S_ISDIR(s.st_mode)) return std::nullopt;
-    return EtatFichier{static_cast<std::int64_t>(s.st_size),
-                       static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 +
-                           s.st_mtim.tv_nsec};
+    return etat_de(s);
 #else
     const QFileInfo info(NomQt(chemin).qt());
     if (!info.exists() || info.isDir()) return std::nullopt;
     return EtatFichier{info.size(),
                        info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() *
                            1000000};
+#endif
+}
+
+std::optional<EtatFichier> etat_ouvert(QFileDevice& f) {
+#ifndef _WIN32
+    struct stat s {};
+    if (f.handle() < 0 || ::fstat(f.handle(), &s) != 0) return std::nullopt;
+    return etat_de(s);
+#else
+    const QFileInfo info(f.fileName());
+    if (!f.isOpen() || !info.exists()) return std::nullopt;
+    return EtatFichier{
+        f.size(), info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch() * 1000000};
 #endif
 }
 
@@ -146,15 +167,17 @@ std::string lire_fichier(const std::string& chemin) {
     return texte::normalise_sauts(std::move(t));
 }
 
-LecteurParMorceaux::LecteurParMorceaux(const std::string& chemin, std::int64_t limite)
+LecteurParMorceaux::LecteurParMorceaux(const std::string& chemin, std::int64_t limite,
+                                       std::int64_t debut)
     : chemin_(chemin) {
     const NomQt nom(chemin);
     f_ = std::make_unique<QFile>(nom.qt());
     const auto etat = etat_fichier(chemin);
-    if (nom.qt().isEmpty() || !etat || !f_->open(QIODevice::ReadOnly))
+    if (nom.qt().isEmpty() || !etat || !f_->open(QIODevice::ReadOnly) || !f_->seek(debut))
         throw Erreur(message_ouvrir(chemin));
     etat_ = *etat;
     taille_ = std::min(etat_.taille, limite);
+    lus_ = debut;
 }
 
 LecteurParMorceaux::~LecteurParMorceaux() = default;
@@ -188,6 +211,51 @@ std::optional<std::string> LecteurParMorceaux::suivant(std::size_t octets) {
     return std::nullopt;
 }
 
+namespace {
+// The file's bytes at `debut` are those of `texte` there.
+bool memes_octets(QFile& f, std::int64_t debut, std::string_view texte) {
+    if (texte.empty()) return true;
+    std::string relu(texte.size(), '\0');
+    return f.seek(debut) &&
+           f.read(relu.data(), static_cast<qint64>(relu.size())) ==
+               static_cast<qint64>(relu.size()) &&
+           relu == texte;
+}
+} // namespace
+
+std::optional<LectureStable> lire_stable(const std::string& chemin) {
+    const NomQt nom(chemin);
+    QFile f(nom.qt());
+    if (nom.qt().isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (!fichier_existe(chemin)) return std::nullopt;
+        throw Erreur(message_ouvrir(chemin));
+    }
+    const auto avant = etat_ouvert(f);
+    if (!avant) throw Erreur(message_ouvrir(chemin));
+    const auto taille = static_cast<std::size_t>(std::max<std::int64_t>(0, avant->taille));
+    std::string t;
+    util::reserve_grand(t, 2 * taille + 65536);
+    t.resize(taille);
+    std::size_t lu = 0;
+    while (lu < taille) {
+        const qint64 n = f.read(t.data() + lu, static_cast<qint64>(taille - lu));
+        if (n < 0) throw Erreur(message_ouvrir(chemin));
+        if (n == 0) return std::nullopt; // cut meanwhile
+        lu += static_cast<std::size_t>(n);
+    }
+    char encore = 0;
+    if (f.read(&encore, 1) != 0) return std::nullopt; // grown meanwhile
+    // A save that kept the size, within one tick of the file system's
+    // clock, keeps the state: its bytes tell it apart where they differ.
+    const std::size_t bord = std::min<std::size_t>(taille, 4096);
+    const std::string_view octets(t);
+    if (etat_ouvert(f) != avant || etat_fichier(chemin) != avant ||
+        !memes_octets(f, 0, octets.substr(0, bord)) ||
+        !memes_octets(f, static_cast<std::int64_t>(taille - bord), octets.substr(taille - bord)))
+        return std::nullopt;
+    return LectureStable{texte::normalise_sauts(std::move(t)), *avant, taille};
+}
+
 std::string lire_fin(const std::string& chemin, std::size_t n) {
     const NomQt nom(chemin);
     QFile f(nom.qt());
@@ -199,7 +267,11 @@ std::string lire_fin(const std::string& chemin, std::size_t n) {
     return std::string(octets.constData(), static_cast<std::size_t>(octets.size()));
 }
 
-void ecrire_fichier(const std::string& chemin, std::string_view texte) {
+namespace {
+// `avant_remplacement` is asked just before the rename, given the file
+// being written; false leaves the file as it was.
+template <class F>
+bool ecrit_entier(const std::string& chemin, std::string_view texte, F&& avant_remplacement) {
     const NomQt nom(chemin);
     QSaveFile f(nom.qt());
     f.setDirectWriteFallback(true);
@@ -217,7 +289,35 @@ void ecrire_fichier(const std::string& chemin, std::string_view texte) {
         }
         ecrit += n;
     }
+    if (!avant_remplacement(f)) {
+        f.cancelWriting();
+        return false;
+    }
     if (!f.commit() || !synchronise_dossier(chemin)) throw Erreur(message_creer(chemin));
+    return true;
+}
+} // namespace
+
+void ecrire_fichier(const std::string& chemin, std::string_view texte) {
+    ecrit_entier(chemin, texte, [](QFileDevice&) { return true; });
+}
+
+bool ecrire_fichier_si(const std::string& chemin, std::string_view texte,
+                       const std::optional<EtatFichier>& attendu) {
+    // Asked before too: where no temporary file can be made, the file is
+    // written in place from the start, and then only that look counts.
+    if (etat_fichier(chemin) != attendu) return false;
+    return ecrit_entier(chemin, texte, [&](QFileDevice& f) {
+#ifndef _WIN32
+        const auto ecrit = etat_ouvert(f);
+        const auto cible = etat_fichier(chemin);
+        if (ecrit && cible && ecrit->identite == cible->identite) return true; // in place
+        return cible == attendu;
+#else
+        static_cast<void>(f);
+        return true;
+#endif
+    });
 }
 
 bool synchronise_dossier(const std::string& chemin) {

@@ -15,6 +15,7 @@
 #include <QString>
 
 class QFile;
+class QFileDevice;
 
 namespace core {
 
@@ -22,15 +23,19 @@ namespace core {
 bool fichier_existe(const std::string& chemin);
 bool dossier_existe(const std::string& chemin);
 
-// What tells two states of a file apart without reading it: its size and
-// its modification time to the nanosecond.
+// What tells two states of a file apart without reading it: its size, its
+// modification time to the nanosecond, and which file the name leads to (a
+// file saved by renaming another over it is another one, whatever its date).
 struct EtatFichier {
     std::int64_t taille = 0;
     std::int64_t date_ns = 0;
+    std::uint64_t identite = 0; // the inode; 0 where the system gives none
     bool operator==(const EtatFichier&) const = default;
 };
 // Nothing when the file does not exist (a folder does not count).
 std::optional<EtatFichier> etat_fichier(const std::string& chemin);
+// The same for a file already open.
+std::optional<EtatFichier> etat_ouvert(QFileDevice& f);
 
 // The whole file as one text, every lone CR and lone LF turned into CR LF.
 // Throws Erreur("Impossible d'ouvrir le fichier …").
@@ -62,10 +67,11 @@ private:
 // to end are the text lire_fichier gives.
 class LecteurParMorceaux {
 public:
-    // Reads at most `limite` bytes. Throws Erreur("Impossible d'ouvrir le
-    // fichier …").
+    // Reads from byte `debut` (a line start) up to byte `limite` at most.
+    // Throws Erreur("Impossible d'ouvrir le fichier …").
     explicit LecteurParMorceaux(const std::string& chemin,
-                                std::int64_t limite = std::numeric_limits<std::int64_t>::max());
+                                std::int64_t limite = std::numeric_limits<std::int64_t>::max(),
+                                std::int64_t debut = 0);
     ~LecteurParMorceaux();
     LecteurParMorceaux(const LecteurParMorceaux&) = delete;
     LecteurParMorceaux& operator=(const LecteurParMorceaux&) = delete;
@@ -87,6 +93,20 @@ private:
     bool fini_ = false;
 };
 
+// A file that another program may be writing (an editor saving it), read
+// whole only when it stayed the same across the read: its state before and
+// after, its name still leading to it, and its first and last bytes read
+// again alike. `texte` has its line breaks mended as lire_fichier mends
+// them; `octets` is the file's own size.
+struct LectureStable {
+    std::string texte;
+    EtatFichier etat;
+    std::size_t octets = 0;
+};
+// Nothing when the file changed during the read, or is gone. Throws
+// Erreur("Impossible d'ouvrir le fichier …") when it cannot be read.
+std::optional<LectureStable> lire_stable(const std::string& chemin);
+
 // The file's last n bytes at most, as they are. Empty when it cannot be read.
 std::string lire_fin(const std::string& chemin, std::size_t n);
 
@@ -97,6 +117,12 @@ std::string lire_fin(const std::string& chemin, std::size_t n);
 // the file is written in place. The rename is on disk, folder included,
 // before it returns. Throws Erreur("Impossible de créer …").
 void ecrire_fichier(const std::string& chemin, std::string_view texte);
+// The same, only over the file in the state `attendu` (nothing: no file at
+// all), checked just before the rename: a file another program saved
+// meanwhile is never written over. False, with nothing written, when the
+// file is found otherwise.
+[[nodiscard]] bool ecrire_fichier_si(const std::string& chemin, std::string_view texte,
+                                     const std::optional<EtatFichier>& attendu);
 
 // Puts on disk the folder's list of names, so that a power loss cannot undo
 // a rename already reported done. False when the system reports it could

@@ -5,6 +5,7 @@
 #include "fichiers.h"
 #include "grandes_pages.h"
 #include "tableau.h"
+#include "texte.h"
 
 namespace core {
 
@@ -28,7 +29,42 @@ bool Noyau::choisit_dossier() {
     auto choix = bureau_->choisit_dossier("choisissez votre dossier");
     if (!choix) return false;
     dossier_choisi = *choix;
+    // Kept out of its folder, the program wrote nothing there: the user
+    // chose another folder to work in now, not at the next name change.
+    if (exclu_) {
+        derive_chemins_cumul(nom_de(fichier_cumul));
+        derive_chemin_tableau(nom_de(fichier_tableau));
+        tient_dossiers();
+    }
     return true;
+}
+
+bool Noyau::tient_dossiers() {
+    std::vector<std::string> dossiers{dossier_choisi};
+    for (const std::string* f : {&fichier_cumul, &fichier_tableau})
+        if (!f->empty()) dossiers.push_back(dossier_de(*f));
+    const bool etait_exclu = exclu_;
+    exclu_ = !verrous_.suit(dossiers);
+    // Taken over from another Glanette, which may have been killed in the
+    // middle of a write: cleaned as a start cleans.
+    if (etait_exclu && !exclu_) repare_fichiers();
+    return !exclu_;
+}
+
+void Noyau::rend_dossiers() {
+    verrous_.rend_tout();
+}
+
+void Noyau::repare_fichiers() {
+    // A kill between a write's temporary file and its rename leaves the
+    // temporary file, as large as the text, and nothing else would ever
+    // remove it. The file itself still holds its old text or its new one.
+    for (const std::string* f : {&fichier_cumul, &fichier_anc_pp, &fichier_tableau})
+        supprime_restes(*f);
+    // A copy cut short while it was appended is taken back: the text is
+    // taken again from the clipboard, whole.
+    repare_ajout(fichier_cumul);
+    repare_ajout(fichier_tableau);
 }
 
 void Noyau::charge_fichiers() {
@@ -39,21 +75,16 @@ void Noyau::charge_fichiers() {
 
 void Noyau::commence_chargement() {
     chargement_.reset();
-    // A kill between a write's temporary file and its rename leaves the
-    // temporary file, as large as the text, and nothing else would ever
-    // remove it. The file itself still holds its old text or its new one.
-    for (const std::string* f : {&fichier_cumul, &fichier_anc_pp, &fichier_tableau})
-        supprime_restes(*f);
+    // Another Glanette's files are only read: its writes under way are not
+    // leftovers.
+    exclu_ = false;
+    if (tient_dossiers()) repare_fichiers();
     vue_.set_texte(Boite::pp, {});
     vue_.set_texte(Boite::anc_pp, {});
     if (const auto etat = etat_fichier(fichier_anc_pp)) {
         vue_.set_texte(Boite::anc_pp, lire_fichier(fichier_anc_pp));
         ecritures_.instantane_lu(etat);
     }
-    // A copy cut short while it was appended is taken back: the text is
-    // taken again from the clipboard, whole.
-    repare_ajout(fichier_cumul);
-    repare_ajout(fichier_tableau);
     if (fichier_existe(fichier_cumul)) {
         chargement_ = std::make_unique<LecteurParMorceaux>(fichier_cumul);
         // Room for the whole file and as much again: the pieces, and the
@@ -71,7 +102,9 @@ bool Noyau::charge_morceau() {
             vue_.ajoute_texte(Boite::cumul, *bout);
             return true;
         }
-        // A file that changed while it was read is read again at the next copy.
+        // A file that changed while it was read is read again before the
+        // next copy is written to it. (One that an editor was saving when it
+        // was read will change again: the write looks first.)
         const auto etat = etat_fichier(fichier_cumul);
         ecritures_.cumul_lu(etat == chargement_->etat() ? etat : std::nullopt,
                             vue_.texte(Boite::cumul).size());
@@ -117,9 +150,28 @@ bool Noyau::construit_au_fond() {
         vue_.edite(Boite::cumul))
         return false;
     oublie_constructeur();
-    fond_ = std::make_unique<TableauDeFond>(
-        TableauDeFond::Demande{fichier_cumul, *etat, cumul.size(), colonnes,
-                               bureau_->separateur_decimal(), fichier_tableau});
+    // Kept out of the folder, the thread does not write the table there: it
+    // stays owed.
+    fond_ = std::make_unique<TableauDeFond>(TableauDeFond::Demande{
+        fichier_cumul, *etat, cumul.size(), colonnes, bureau_->separateur_decimal(),
+        exclu_ ? "" : fichier_tableau, std::nullopt});
+    return true;
+}
+
+bool Noyau::poursuit_au_fond() {
+    const std::string& cumul = vue_.texte(Boite::cumul);
+    const auto& etat = ecritures_.etat_cumul_connu();
+    // The thread reads the file: it must hold the box's text, byte for byte.
+    if (!etat || ecritures_.cumul_du() || etat->taille != static_cast<std::int64_t>(cumul.size()))
+        return false;
+    // The lists shown let go of the rows, which the builder goes on writing.
+    vue_.vide_listes();
+    TableauDeFond::Demande d{
+        fichier_cumul,   *etat,       cumul.size(), colonnes, bureau_->separateur_decimal(),
+        fichier_tableau, std::nullopt};
+    d.suite = std::move(constructeur_);
+    constructeur_.reset();
+    fond_ = std::make_unique<TableauDeFond>(std::move(d));
     return true;
 }
 
@@ -131,17 +183,35 @@ bool Noyau::suit_tableau() {
 }
 
 void Noyau::attend_tableau() {
-    if (fond_) adopte_tableau();
+    // Taking a table may start the next one, for what was copied meanwhile.
+    while (fond_)
+        adopte_tableau();
 }
 
 void Noyau::adopte_tableau() {
     TableauDeFond::Resultat r = fond_->prend();
     fond_.reset();
-    if (r.valide) {
+    if (r.valide && r.suite) {
+        // The end of the table of a large copy: shown as any other end,
+        // while the box still shows the table it goes on from.
         constructeur_ = std::move(r.constructeur);
         nb_dates = r.tableau.nb_dates;
         vue_.remplit_listes(std::move(r.tableau.cles), std::move(r.tableau.lignes));
-        vue_.set_texte(Boite::tableau, std::move(r.tableau.texte));
+        const std::string& montre = vue_.texte(Boite::tableau);
+        if (tableau_montre_ && montre.size() == *tableau_montre_ && !vue_.edite(Boite::tableau) &&
+            r.tableau.texte_depuis <= montre.size()) {
+            vue_.remplace_fin(Boite::tableau, r.tableau.texte_depuis, r.tableau.texte);
+            tableau_montre_ = vue_.texte(Boite::tableau).size();
+            ecritures_.tableau_a_ecrire(r.tableau.texte_depuis);
+        } else {
+            // The box was given another text meanwhile: the whole table.
+            tableau_montre_.reset();
+        }
+    } else if (r.valide) {
+        constructeur_ = std::move(r.constructeur);
+        nb_dates = r.tableau.nb_dates;
+        vue_.remplit_listes(std::move(r.tableau.cles), std::move(r.tableau.lignes));
+        vue_.set_texte_compte(Boite::tableau, std::move(r.tableau.texte), r.mesure);
         tableau_montre_ = vue_.texte(Boite::tableau).size();
         if (r.fichier_tableau)
             ecritures_.tableau_lu(r.fichier_tableau, *tableau_montre_);
@@ -166,6 +236,10 @@ void Noyau::traite_scan() {
     // Built on its thread: it takes what was copied meanwhile when it is done.
     if (fond_) return;
     const std::string& cumul = vue_.texte(Boite::cumul);
+    // A large copy is read by the builder on its thread too.
+    if (constructeur_ && !vue_.edite(Boite::cumul) && constructeur_->octets_lus() <= cumul.size() &&
+        cumul.size() - constructeur_->octets_lus() >= seuil_tableau_de_fond && poursuit_au_fond())
+        return;
     const bool suite =
         constructeur_ && !vue_.edite(Boite::cumul) && constructeur_->octets_lus() <= cumul.size() &&
         constructeur_->lit(std::string_view(cumul).substr(constructeur_->octets_lus()));
@@ -181,6 +255,9 @@ void Noyau::traite_scan() {
     const bool par_la_fin =
         tableau_montre_ && montre.size() == *tableau_montre_ && !vue_.edite(Boite::tableau);
     const char decimale = bureau_->separateur_decimal();
+    // The lists shown give their entries back first: the builder then makes
+    // the new ones from the old in place instead of copying them.
+    if (par_la_fin) vue_.vide_listes();
     scan::Tableau t =
         par_la_fin ? constructeur_->suite_du_tableau(decimale) : constructeur_->tableau(decimale);
     nb_dates = t.nb_dates;
@@ -193,7 +270,7 @@ void Noyau::traite_scan() {
     // The lists and the box hold the new table even when the file fails;
     // the watcher writes it again with the next write that succeeds.
     ecritures_.tableau_a_ecrire(t.texte_depuis);
-    ecritures_.ecrit_tableau(vue_, fichier_tableau);
+    if (!exclu_) ecritures_.ecrit_tableau(vue_, fichier_tableau);
     vue_.affiche_compteurs();
 }
 

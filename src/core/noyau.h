@@ -8,8 +8,10 @@
 #include "ecritures.h"
 #include "erreur.h"
 #include "fichiers.h"
+#include "relecture.h"
 #include "tableau.h"
 #include "tableau_de_fond.h"
+#include "verrou_dossier.h"
 #include "vue.h"
 
 #include <memory>
@@ -49,8 +51,29 @@ public:
     void derive_chemin_tableau(const std::string& nom_tableau);
 
     // Opens the folder browser; true when the user confirmed a folder, which
-    // becomes the working folder (the paths stay until a name box changes).
+    // becomes the working folder (the paths stay until a name box changes,
+    // unless another Glanette keeps the program out of its folder: then
+    // they go to the chosen one at once, as when a name changes).
     bool choisit_dossier();
+
+    // One working folder, one writer: the folders of the files in use and
+    // the working folder are locked while the program runs (verrou_dossier.h).
+    // While another Glanette holds one of them, the watcher takes nothing
+    // and nothing is written there; it takes the lock at the first tick
+    // after the folder is free.
+    bool dossier_occupe() const { return exclu_; }
+    // The locks go: another Glanette may take the folders.
+    void rend_dossiers();
+
+    // How a cumul file that another program changed is read again.
+    Relecture relecture_cumul;
+    // The texts taken since the cumul file last held the cumul box: what a
+    // close would lose.
+    std::size_t textes_dus() const { return ecritures_.textes_dus().size(); }
+    // Before the window closes: texts the cumul file still lacks are never
+    // dropped unasked. The user may try the write again, save the cumul
+    // elsewhere, or close anyway. True when the window may close.
+    bool fermeture_sans_perte(const std::string& prefixe, bool avec_date);
 
     // Start-up: removes what writes cut short left beside the three files,
     // empties the clipboard box and the snapshot box, then loads the
@@ -98,8 +121,8 @@ public:
     void termine_copie_cumul();
     void copie_tableau();
     // Saves copies of the cumul and, in SCAN, of the table, under a name the
-    // user confirms in the save dialog.
-    void enregistre_sous(const std::string& prefixe, bool avec_date);
+    // user confirms in the save dialog. True once they are written.
+    bool enregistre_sous(const std::string& prefixe, bool avec_date);
 
     // Runs a handler's work; a failure shows the error box and ends it there,
     // what was done before it staying done. Returns false after a failure.
@@ -122,6 +145,22 @@ private:
     // Writes what the files still lack (ecritures.h).
     // `anc_pp`: the snapshot's text when its box does not hold it yet.
     void ecrit_en_attente(const std::string* anc_pp = nullptr);
+    // The cumul file as another program saved it wins: once it is at rest it
+    // becomes the box, and the texts taken since the file last held the box
+    // follow it. False while it is still being written: they wait in memory.
+    bool reprend_cumul();
+    bool cumul_repris_ = false; // the box was given the file's text: the table follows
+    // Ticks asked for while the cumul file is still being written: a few,
+    // then the once-a-second ticks go on alone.
+    int rappels_ = 0;
+    static constexpr int rappels_max = 10;
+    // Takes or keeps the folders' locks; false while another Glanette holds one.
+    bool tient_dossiers();
+    VerrousDossiers verrous_;
+    bool exclu_ = false;
+    // What writes cut short left beside the files, cleaned when the folder
+    // becomes the program's.
+    void repare_fichiers();
     // Puts in the snapshot box the snapshot as the watcher compares it: the
     // text still owed to its file, else the file's (read only when changed).
     void charge_instantane();
@@ -158,6 +197,7 @@ private:
     // The builder and its table go: the table is built again from the box.
     void oublie_constructeur();
     bool construit_au_fond();
+    bool poursuit_au_fond();
     void adopte_tableau();
     // A command that needs the table while it is built says so and ends.
     bool tableau_pret();

@@ -32,6 +32,9 @@ bool fichier_identique(const std::string& chemin, std::string_view texte) {
 } // namespace
 
 TableauDeFond::TableauDeFond(Demande d) : d_(std::move(d)) {
+    suite_ = d_.suite.has_value();
+    debut_ = suite_ ? d_.suite->octets_lus() : 0;
+    lus_ = debut_;
     fil_ = std::thread([this] { construit(); });
 }
 
@@ -41,8 +44,9 @@ TableauDeFond::~TableauDeFond() {
 }
 
 int TableauDeFond::avancement() const {
-    const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(d_.etat_cumul.taille, 1));
-    return static_cast<int>(std::min<std::uint64_t>(100, lus_.load() * 100 / total));
+    const auto taille = static_cast<std::uint64_t>(std::max<std::int64_t>(d_.etat_cumul.taille, 1));
+    const std::uint64_t total = std::max<std::uint64_t>(taille - std::min(taille, debut_), 1);
+    return static_cast<int>(std::min<std::uint64_t>(100, (lus_.load() - debut_) * 100 / total));
 }
 
 TableauDeFond::Resultat TableauDeFond::prend() {
@@ -54,9 +58,11 @@ void TableauDeFond::construit() {
     try {
         // Up to the size the box was read at: copies taken meanwhile are
         // appended past it, and a file found shorter is not the box's text.
-        LecteurParMorceaux lecteur(d_.fichier_cumul, d_.etat_cumul.taille);
-        scan::Constructeur k(d_.colonnes, d_.taille_boite);
-        std::size_t lus = 0;
+        LecteurParMorceaux lecteur(d_.fichier_cumul, d_.etat_cumul.taille,
+                                   static_cast<std::int64_t>(debut_));
+        scan::Constructeur k =
+            suite_ ? std::move(*d_.suite) : scan::Constructeur(d_.colonnes, d_.taille_boite);
+        std::size_t lus = debut_;
         bool bon = lecteur.etat().taille >= d_.etat_cumul.taille;
         while (bon && !arret_) {
             const auto bout = lecteur.suivant(std::size_t{8} << 20);
@@ -68,8 +74,14 @@ void TableauDeFond::construit() {
         // Another text than the box's: the file changed before it was read.
         // (A change the window's thread notices later stops this build.)
         bon = bon && !arret_ && lus == d_.taille_boite;
-        if (bon) {
+        if (bon && suite_) {
+            r_.tableau = k.suite_du_tableau(d_.separateur_decimal);
+            r_.constructeur.emplace(std::move(k));
+            r_.suite = true;
+            r_.valide = !arret_;
+        } else if (bon) {
             r_.tableau = k.tableau(d_.separateur_decimal);
+            r_.mesure.mesure(r_.tableau.texte);
             r_.constructeur.emplace(std::move(k));
             // The file as the last run left it is usually the table already.
             if (!arret_ && !d_.fichier_tableau.empty()) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "colonnes.h"
+#include "compteurs.h"
 #include "fichiers.h"
 #include "tableau.h"
 
@@ -30,6 +31,10 @@ public:
         scan::Colonnes colonnes;
         char separateur_decimal = '.';
         std::string fichier_tableau;
+        // A builder that goes on with the text past what it read (a large
+        // copy), rather than a new one: the table then comes as its end
+        // (suite_du_tableau) and its file is left to the window's thread.
+        std::optional<scan::Constructeur> suite;
     };
     struct Resultat {
         // False when the file no longer held the box's text, or the build
@@ -37,6 +42,8 @@ public:
         bool valide = false;
         std::optional<scan::Constructeur> constructeur;
         scan::Tableau tableau;
+        Mesure mesure;      // the table text's lines and characters
+        bool suite = false; // the table's text is its end (texte_depuis)
         // The table file's state once it holds the table's text: found so,
         // or written. Nothing when it could not be written.
         std::optional<EtatFichier> fichier_tableau;
@@ -60,6 +67,8 @@ private:
     Demande d_;
     Resultat r_;
     std::atomic<std::uint64_t> lus_{0};
+    bool suite_ = false;
+    std::uint64_t debut_ = 0;
     std::atomic<bool> arret_{false}, fini_{false};
     std::thread fil_;
 };

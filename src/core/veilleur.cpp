@@ -1,10 +1,13 @@
 // The clipboard watcher: a clipboard text that differs from the last text
 // taken is appended to the cumul, and both are kept in their files.
+#include "ajout.h"
 #include "chemins.h"
 #include "fichiers.h"
 #include "grandes_pages.h"
 #include "noyau.h"
 #include "texte.h"
+
+#include <algorithm>
 
 namespace core {
 
@@ -29,6 +32,15 @@ void Noyau::tick() {
     // unchanged takes it from there.
     std::optional<std::string> lu_texte;
     try {
+        if (!tient_dossiers()) {
+            // Texts copied meanwhile are not taken, not even in memory: the
+            // other Glanette takes them. The clipboard box still shows them,
+            // and the read is not left waiting to be taken later.
+            if (!bureau_->presse_papier_inchange() || vue_.edite(Boite::pp))
+                if (auto lu = bureau_->lit_presse_papier())
+                    vue_.set_texte(Boite::pp, texte::normalise_sauts(std::move(*lu)));
+            throw Erreur(message_dossier_occupe(*verrous_.occupe()));
+        }
         // The clipboard box already holds the clipboard's text when the
         // desktop knows it has not changed.
         const bool inchange = bureau_->presse_papier_inchange() && !vue_.edite(Boite::pp);
@@ -67,6 +79,13 @@ void Noyau::tick() {
             if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
         }
         if (!ecrit) tente([this] { ecrit_en_attente(); });
+        // The cumul file another program saved became the box: the table
+        // and the counts follow it.
+        if (cumul_repris_) {
+            cumul_repris_ = false;
+            tente([this] { traite_specificite(); });
+            vue_.affiche_compteurs();
+        }
         // A snapshot still owed is kept apart from its box, which the user
         // may type into.
         ecritures_.garde_instantane(vue_.texte(Boite::anc_pp));
@@ -114,15 +133,11 @@ bool Noyau::tick_interrompu(const std::string& courant) {
 
 void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
     // The cumul file replaces the box's text, unless the box holds texts the
-    // file lacks, or already holds exactly the file's text.
-    if (!ecritures_.cumul_du()) {
-        const auto etat = etat_fichier(fichier_cumul);
-        if (etat && (!ecritures_.cumul_connu(etat) || vue_.edite(Boite::cumul))) {
-            vue_.set_texte(Boite::cumul, lire_fichier(fichier_cumul));
-            ecritures_.cumul_lu(etat, vue_.texte(Boite::cumul).size());
-            oublie_constructeur();
-        }
-    }
+    // file lacks: a box typed into is given the file's text back, read
+    // before the write (reprend_cumul), as a file changed by another program
+    // is.
+    if (!ecritures_.cumul_du() && vue_.edite(Boite::cumul) && fichier_existe(fichier_cumul))
+        ecritures_.oublie_cumul();
     // Text typed into the box goes out with it: the table starts again, and
     // the file is written whole.
     if (vue_.edite(Boite::cumul)) {
@@ -132,7 +147,7 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
     if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))
         vue_.ajoute_texte(Boite::cumul, texte::crlf);
     vue_.ajoute_texte(Boite::cumul, courant);
-    ecritures_.texte_pris();
+    ecritures_.texte_pris(courant);
     // Taken now, whatever the files do: a failed write is retried at each
     // tick, and its box comes once, at the end of the tick. The files come
     // first; the two boxes that show the text are filled after them.
@@ -143,11 +158,54 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
     ++nb_cumuls;
     vue_.affiche_compteurs();
     bureau_->bip();
+    cumul_repris_ = false; // the table is made from the box just below
     tente([this] { traite_specificite(); });
 }
 
 void Noyau::ecrit_en_attente(const std::string* anc_pp) {
-    ecritures_.ecrit(vue_, fichier_cumul, fichier_anc_pp, fichier_tableau, anc_pp);
+    if (exclu_) return;
+    // A file changed again between its reading and the write is read once
+    // more, a few times at most; the texts then wait for the next tick.
+    for (int essai = 0; essai < 3; ++essai) {
+        if (!reprend_cumul()) {
+            // Still being written: looked at again soon, the window going
+            // on meanwhile.
+            if (rappels_ < rappels_max) {
+                ++rappels_;
+                bureau_->rappelle(std::max(relecture_cumul.attente(), Relecture::duree(10)));
+            }
+            return;
+        }
+        if (ecritures_.ecrit(vue_, fichier_cumul, fichier_anc_pp, fichier_tableau, anc_pp)) {
+            rappels_ = 0;
+            return;
+        }
+    }
+}
+
+bool Noyau::reprend_cumul() {
+    if (!ecritures_.cumul_du()) return true;
+    const auto etat = etat_fichier(fichier_cumul);
+    if (!etat || ecritures_.cumul_connu(etat)) return true;
+    auto lu = relecture_cumul.relit(fichier_cumul);
+    // Gone meanwhile: made again from the box.
+    if (!lu) return !relecture_cumul.en_attente();
+    // What the other program saved wins; the texts taken since the file
+    // last held the box were never in it, and follow it in their order.
+    // Those it lacks that were written before its save are its user's
+    // choice, or were lost by its save: they go.
+    vue_.set_texte(Boite::cumul, std::move(lu->texte));
+    ecritures_.cumul_lu(lu->etat, vue_.texte(Boite::cumul).size());
+    for (const std::string& t : ecritures_.textes_dus()) {
+        if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))
+            vue_.ajoute_texte(Boite::cumul, texte::crlf);
+        vue_.ajoute_texte(Boite::cumul, t);
+    }
+    // The record of the last append is about a file that is no more.
+    oublie_ajout(fichier_cumul);
+    oublie_constructeur();
+    cumul_repris_ = true;
+    return true;
 }
 
 } // namespace core

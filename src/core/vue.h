@@ -2,6 +2,7 @@
 // texts, the date and row lists, and the status display.
 #pragma once
 
+#include "compteurs.h"
 #include "liste.h"
 
 #include <string>
@@ -17,6 +18,12 @@ public:
 
     virtual const std::string& texte(Boite b) = 0;
     virtual void set_texte(Boite b, std::string texte) = 0;
+    // The same with its lines and characters already counted (off the
+    // window's thread), so that the status need not count them again.
+    virtual void set_texte_compte(Boite b, std::string texte, const Mesure& m) {
+        static_cast<void>(m);
+        set_texte(b, std::move(texte));
+    }
     // Adds text at the end of a box: costs the added text, not the box's.
     virtual void ajoute_texte(Boite b, std::string_view fin) = 0;
     // The box's text from byte `depuis` on becomes `fin`: costs the bytes

@@ -6,10 +6,14 @@
 #include "texte_qt.h"
 #include "tform1.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
+#include <QToolButton>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -122,12 +126,41 @@ void TForm1::ordonne_controles() {
                               Panel2,
                               Memo1};
     QWidget* avant = nullptr;
-    for (QWidget* w : ordre) {
-        w->raise();
-        if (w->focusPolicy() == Qt::NoFocus) continue;
+    const auto suit = [&avant](QWidget* w) {
+        if (w->focusPolicy() == Qt::NoFocus) return;
         if (avant) setTabOrder(avant, w);
         avant = w;
+    };
+    for (QWidget* w : ordre) {
+        w->raise();
+        suit(w);
+        // The group takes no focus itself: its buttons come in its place.
+        if (w == RadioGroup_specif)
+            for (QAbstractButton* b : groupe_specif_->buttons())
+                suit(b);
     }
+}
+
+void TForm1::donne_raccourcis() {
+    // The buttons drawn on the surface take no focus: each has a key of its
+    // own, named in its tool tip, so that every command can be reached
+    // without a mouse. A key acts only while its button is shown.
+    const std::pair<QToolButton*, QKeySequence> touches[] = {
+        {SpeedButton1, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {SpeedButton_aide, QKeySequence(Qt::Key_F1)},
+        {SpeedButton_cumul, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {SpeedButton_tableau, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+        {SpeedButton2, QKeySequence(Qt::Key_F5)}};
+    for (const auto& [b, touche] : touches) {
+        b->setShortcut(touche);
+        const QString nom = touche.toString(QKeySequence::NativeText);
+        b->setToolTip(b->toolTip().isEmpty() ? nom : b->toolTip() + QStringLiteral(" (") + nom +
+                                                         QLatin1Char(')'));
+    }
+    // Escape closes the help while it is open.
+    ferme_aide_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    ferme_aide_->setEnabled(false);
+    connect(ferme_aide_, &QShortcut::activated, this, [this] { montre_aide(false); });
 }
 
 void TForm1::af_mini(bool complet) {
@@ -214,6 +247,7 @@ void TForm1::montre_aide(bool ouvre) {
     QWidget* const aide[] = {Memo5, Memo1, Panel1, Panel2};
     for (QWidget* w : aide)
         w->setVisible(ouvre);
+    if (ferme_aide_) ferme_aide_->setEnabled(ouvre);
 }
 
 void TForm1::Memo5Click() {

@@ -102,6 +102,8 @@ void TForm1::construit_controles() {
     auto* defilement = new QScrollArea(this);
     defilement->setObjectName(QStringLiteral("defilement"));
     defilement->setFrameShape(QFrame::NoFrame);
+    // Only a frame around the surface, never a place for the keys to go.
+    defilement->setFocusPolicy(Qt::NoFocus);
     defilement->setWidgetResizable(true);
     surface = new QWidget;
     surface->setObjectName(QStringLiteral("surface"));
@@ -200,6 +202,7 @@ void TForm1::construit_controles() {
     for (int i = 0; i < 2; ++i) {
         auto* r = new QRadioButton(
             i == 0 ? QStringLiteral("sondes SCAN") : QStringLiteral("aucune"), RadioGroup_specif);
+        r->setObjectName(QStringLiteral("RadioButton_%1").arg(i));
         colonne->addWidget(r);
         groupe_specif_->addButton(r, i);
     }
@@ -212,6 +215,7 @@ void TForm1::construit_controles() {
     legende(CheckBox_af_mini, QStringLiteral("affichage minimum"));
     construit_aide();
     ordonne_controles();
+    donne_raccourcis();
 
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));

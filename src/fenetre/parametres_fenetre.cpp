@@ -68,9 +68,13 @@ bool TForm1::FormClose() {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    // A settings file that cannot be written keeps the window open; closing
-    // again tries again.
-    if (FormClose())
+    // Texts the cumul file still lacks are not dropped unasked (the user
+    // may try again, save them elsewhere, or close anyway), and a settings
+    // file that cannot be written keeps the window open; closing again asks
+    // and tries again.
+    if (noyau_->fermeture_sans_perte(en_octets(Edit_Nom_Prefixe->text()),
+                                     CheckBox_date->isChecked()) &&
+        FormClose())
         e->accept();
     else
         e->ignore();

@@ -106,6 +106,8 @@ void TForm1::FormCreate() {
         if (specif_index() == core::specif_scan) noyau_->traite_scan();
         affiche_compteurs();
     });
+    // Keys go to the cumul from the start.
+    Memo_cumul->setFocus();
 }
 
 void TForm1::charge_morceau() {
@@ -113,6 +115,8 @@ void TForm1::charge_morceau() {
         if (noyau_->charge_morceau()) {
             montre_avancement(lecture_, Memo_cumul, QStringLiteral(" Lecture du cumul : %1 % "),
                               noyau_->avancement_chargement());
+            // Counted a piece at a time, as it comes.
+            affiche_compteurs();
             QTimer::singleShot(0, this, &TForm1::charge_morceau);
             return;
         }
@@ -288,6 +292,13 @@ const std::string& TForm1::texte(core::Boite b) {
 
 void TForm1::set_texte(core::Boite b, std::string t) {
     boite(b)->set_texte(std::move(t));
+}
+
+void TForm1::set_texte_compte(core::Boite b, std::string t, const core::Mesure& m) {
+    BoiteTexte* x = boite(b);
+    x->set_texte(std::move(t));
+    mesure(b) = m;
+    comptes_[static_cast<std::size_t>(b)] = {x->generation(), x->texte().size()};
 }
 
 void TForm1::ajoute_texte(core::Boite b, std::string_view fin) {

@@ -25,6 +25,7 @@ class QListWidget;
 class ModeleListe;
 class QPlainTextEdit;
 class QPushButton;
+class QShortcut;
 class QTimer;
 class QToolButton;
 
@@ -89,6 +90,7 @@ public:
     // core::Vue
     const std::string& texte(core::Boite b) override;
     void set_texte(core::Boite b, std::string t) override;
+    void set_texte_compte(core::Boite b, std::string t, const core::Mesure& m) override;
     void ajoute_texte(core::Boite b, std::string_view fin) override;
     void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;
     bool edite(core::Boite b) override;
@@ -136,6 +138,7 @@ private:
     void construit_controles();
     void construit_aide();
     void ordonne_controles();
+    void donne_raccourcis();
     void centre();
     void ajuste_cadre();
     void place_bas();
@@ -150,6 +153,7 @@ private:
     // A progress shown over a box's top left corner.
     static void montre_avancement(QLabel* l, QWidget* boite, const QString& texte, int pourcent);
     QLabel *construction_ = nullptr, *lecture_ = nullptr;
+    QShortcut* ferme_aide_ = nullptr;
     QTimer* suivi_tableau_ = nullptr;
 
     std::unique_ptr<core::Bureau> bureau_;

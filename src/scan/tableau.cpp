@@ -279,7 +279,10 @@ void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
     t.lignes.reserve(ordre_.size());
     if (avec_texte && t.texte.capacity() < taille) {
         std::string().swap(t.texte);
-        util::reserve_grand(t.texte, taille);
+        // Room for the lines of the next copies: the box that takes this
+        // text over grows it by its end, and a text without room would be
+        // moved whole at the first of them. Room never written costs nothing.
+        util::reserve_grand(t.texte, taille + taille / 2 + 65536);
     }
     std::vector<Liste::APart> a_part = std::move(a_part_faits_);
     a_part.erase(std::lower_bound(a_part.begin(), a_part.end(), garde,

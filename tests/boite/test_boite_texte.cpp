@@ -136,8 +136,9 @@ TEST(BoiteTexte, EditionsAuClavier) {
          "a\r\nb\r\nc!"},
         {"page précédente", "a\r\nb\r\nc", 6, 6, puis(touche(Qt::Key_PageUp), texte_tape("!")),
          "!a\r\nb\r\nc"},
+        // Tab moves the focus on: a tab already in the text stays, none is typed.
         {"maj fin puis tabulation", "x\tabc\r\nd", 2, 2,
-         puis(touche(Qt::Key_End, Qt::ShiftModifier), touche(Qt::Key_Tab)), "x\t\t\r\nd"},
+         puis(touche(Qt::Key_End, Qt::ShiftModifier), touche(Qt::Key_Tab)), "x\tabc\r\nd"},
         {"tout sélectionner puis taper", "abc\r\ndef", 2, 2,
          puis(touche(Qt::Key_A, Qt::ControlModifier), texte_tape("à la main")), "à la main"},
         {"contrôle non tapé", "ab", 1, 1, touche(Qt::Key_B, Qt::ControlModifier), "ab"},

@@ -310,11 +310,14 @@ TEST_F(Affichage, EmplacementsEtTextes) {
         ASSERT_NE(w, nullptr) << c.nom;
         EXPECT_EQ(w->geometry(), c.place) << c.nom;
     }
+    // Each button drawn on the surface names its key after its own text.
     const std::pair<const char*, const char*> infobulles[] = {
-        {"SpeedButton1", "Choix du répertoire des  résultats "},
-        {"SpeedButton2", "Traiter la spécificité"},
-        {"SpeedButton_tableau", "copier le tableau dans le  presse-papier pour  les Tableurs"},
-        {"SpeedButton_cumul", "copier le cumul dans le  presse-papier "},
+        {"SpeedButton1", "Choix du répertoire des  résultats  (Ctrl+O)"},
+        {"SpeedButton_aide", "F1"},
+        {"SpeedButton2", "Traiter la spécificité (F5)"},
+        {"SpeedButton_tableau",
+         "copier le tableau dans le  presse-papier pour  les Tableurs (Ctrl+Shift+T)"},
+        {"SpeedButton_cumul", "copier le cumul dans le  presse-papier  (Ctrl+Shift+C)"},
         {"ButtonEnregistrerSous", "<= le cumul  ET le tableau =>"},
     };
     for (const auto& [nom, bulle] : infobulles)

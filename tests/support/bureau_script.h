@@ -5,6 +5,7 @@
 #include "bureau.h"
 #include "erreur.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -18,6 +19,8 @@ public:
     bool presse_papier_bloque = false;
 
     std::deque<bool> reponses_confirmation;
+    // Answers to choix(): an index, or nothing for a box closed unanswered.
+    std::deque<std::optional<std::size_t>> reponses_choix;
     std::deque<std::optional<std::string>> reponses_dossier;
     std::deque<std::optional<std::string>> reponses_enregistrement;
     char separateur = '.';
@@ -26,10 +29,14 @@ public:
     // What the core showed and asked.
     std::vector<std::string> erreurs, notices, questions;
     std::vector<core::ReglageEnregistrement> dialogues;
+    std::vector<std::vector<std::string>> choix_offerts;
     int bips = 0;
+    // The ticks the core asked for, after these times; the test runs them.
+    std::vector<std::chrono::milliseconds> rappels;
     // Runs while an error box is open, as the modal box's own event loop would.
     std::function<void()> pendant_erreur;
     std::function<void()> pendant_notice;
+    std::function<void()> pendant_choix;
 
     std::optional<std::string> lit_presse_papier() override {
         if (presse_papier_bloque) return std::nullopt;
@@ -59,6 +66,16 @@ public:
         reponses_confirmation.pop_front();
         return r;
     }
+    std::optional<std::size_t> choix(const std::string& q,
+                                     const std::vector<std::string>& reponses) override {
+        questions.push_back(q);
+        choix_offerts.push_back(reponses);
+        if (pendant_choix) pendant_choix();
+        if (reponses_choix.empty()) return std::nullopt;
+        const auto r = reponses_choix.front();
+        reponses_choix.pop_front();
+        return r;
+    }
     std::optional<std::string> choisit_dossier(const std::string& invite) override {
         questions.push_back(invite);
         return prochaine(reponses_dossier);
@@ -67,6 +84,7 @@ public:
         dialogues.push_back(r);
         return prochaine(reponses_enregistrement);
     }
+    void rappelle(std::chrono::milliseconds delai) override { rappels.push_back(delai); }
     char separateur_decimal() override { return separateur; }
     core::DateHeure maintenant() override { return heure; }
 

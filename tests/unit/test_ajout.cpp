@@ -36,6 +36,7 @@ struct Poste {
     void copie(const std::string& t) {
         b.presse_papier = t;
         n.tick();
+        suit_les_rappels(b, n);
     }
 };
 

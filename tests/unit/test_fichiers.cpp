@@ -187,3 +187,28 @@ TEST(Fichiers, NomPropreQuiNEstPasEnUtf8Refuse) {
     EXPECT_THROW(lire_fichier(f), Erreur);
 }
 #endif
+
+// Read a piece at a time, whatever the piece size, a file gives the text
+// lire_fichier gives; each piece but the last ends a line; what is appended
+// after the reader opened the file is not read.
+TEST(Fichiers, LectureParMorceauxCommeLectureEntiere) {
+    DossierTemp d;
+    const std::vector<std::string> textes = {"", "a", "a\r\nb", "x\ry\nz\r\n\r\rw", "\n\n\r\r",
+                                             "longue ligne sans fin", "é\r\nà\n"};
+    for (const std::string& t : textes)
+        for (std::size_t taille = 1; taille <= 8; ++taille) {
+            d.ecrit("f.txt", t);
+            LecteurParMorceaux l(d.fichier("f.txt"));
+            d.ecrit("f.txt", t + "\r\nplus tard"); // appended while it is read
+            std::string lu;
+            std::vector<std::string> bouts;
+            while (auto b = l.suivant(taille))
+                bouts.push_back(*b);
+            for (std::size_t i = 0; i + 1 < bouts.size(); ++i)
+                EXPECT_TRUE(bouts[i].ends_with("\r\n")) << t << " / " << taille;
+            for (const std::string& b : bouts)
+                lu += b;
+            d.ecrit("f.txt", t);
+            EXPECT_EQ(lu, lire_fichier(d.fichier("f.txt"))) << t << " / " << taille;
+        }
+}

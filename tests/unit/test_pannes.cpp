@@ -2,6 +2,7 @@
 // where files can be written but not created. They need root (to mount a
 // small file system, or to become an ordinary user), as CI runs.
 #include "noyau_en_dossier.h"
+#include "petit_disque.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,49 +18,29 @@ using core::Boite;
 
 namespace {
 
-// A 1 MB tmpfs mounted on a temporary folder for the test's life.
+// The watcher on a 1 MB tmpfs, to fill up for real.
 class DisquePlein : public ::testing::Test {
 protected:
-    DossierTemp racine;
-    std::string point;
-    bool monte = false;
+    PetitDisque disque;
+    const std::string& point = disque.chemin();
     BureauScript b;
     VueMemoire v;
     core::Noyau n{b, v};
 
     void SetUp() override {
-        if (geteuid() != 0) GTEST_SKIP() << "monter un tmpfs demande root: test sauté";
-        point = racine.fichier("petit");
-        QDir().mkpath(QString::fromStdString(point));
-        if (mount("glanette-test", point.c_str(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "mount tmpfs impossible ici (" << std::strerror(errno)
-                         << "): test sauté";
-        monte = true;
+        if (!disque.monte()) GTEST_SKIP() << disque.raison();
         n.dossier_choisi = point;
         n.derive_chemins_cumul("pp_cumul.txt");
         n.derive_chemin_tableau("pp_tableau.txt");
         n.applique_specif(core::specif_scan);
-    }
-    void TearDown() override {
-        if (monte) umount2(point.c_str(), MNT_DETACH);
     }
     std::string lit(const std::string& nom) const {
         QFile f(QString::fromStdString(point + "/" + nom));
         if (!f.open(QIODevice::ReadOnly)) return "<absent>";
         return f.readAll().toStdString();
     }
-    // Fills the file system to its last byte.
-    void remplit() const {
-        const int fd = ::open((point + "/bouchon").c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(fd, 0);
-        const std::string bloc(65536, 'z');
-        while (::write(fd, bloc.data(), bloc.size()) > 0) {
-        }
-        for (int k = 0; k < 4096 && ::write(fd, "z", 1) > 0; ++k) {
-        }
-        ::close(fd);
-    }
-    void libere() const { ::unlink((point + "/bouchon").c_str()); }
+    void remplit() const { disque.remplit(); }
+    void libere() const { disque.libere(); }
     void copie(const std::string& t) {
         b.presse_papier = t;
         n.tick();
@@ -106,6 +87,30 @@ TEST_F(DisquePlein, LesTextesPrisPendantLaPanneSontEcritsEnOrdreEnsuite) {
     EXPECT_EQ(n.nb_cumuls, 4);
 }
 
+// The texts a close would lose are counted from the first one the file
+// could not take to the write that takes them all.
+TEST_F(DisquePlein, LesTextesDusSontComptesJusquALaReprise) {
+    struct Etape {
+        const char* copie;
+        bool disque_plein_avant;
+        std::size_t dus;
+    };
+    const Etape etapes[] = {
+        {"A", false, 0}, {"B", true, 1}, {"B", false, 1}, {"C", false, 2}, {"D", false, 3},
+    };
+    for (const Etape& e : etapes) {
+        if (e.disque_plein_avant) remplit();
+        copie(e.copie);
+        EXPECT_EQ(n.textes_dus(), e.dus) << e.copie;
+    }
+    ASSERT_EQ(lit("pp_cumul.txt"), "A");
+    libere();
+    n.tick();
+    EXPECT_EQ(n.textes_dus(), 0u);
+    EXPECT_EQ(lit("pp_cumul.txt"), "A\r\nB\r\nC\r\nD");
+    EXPECT_EQ(b.erreurs.size(), 1u);
+}
+
 // The watcher on a folder, with a scripted desktop, in "aucune".
 struct NoyauDans {
     BureauScript b;
@@ -120,6 +125,7 @@ struct NoyauDans {
     void copie(const char* t) {
         b.presse_papier = t;
         n.tick();
+        suit_les_rappels(b, n);
     }
 };
 

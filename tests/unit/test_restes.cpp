@@ -11,10 +11,12 @@ namespace {
 
 class Restes : public NoyauEnDossier {
 protected:
+    // The folder's names but the folder lock's, which a start makes.
     std::set<std::string> noms() const {
         std::set<std::string> r;
         for (const auto& e : std::filesystem::directory_iterator(d.chemin()))
             r.insert(e.path().filename().string());
+        r.erase(core::nom_verrou_dossier);
         return r;
     }
 };

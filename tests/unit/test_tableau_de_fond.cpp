@@ -71,8 +71,10 @@ TEST_P(TableauDeFond, LesCopiesFaitesPendantLaConstructionYSont) {
     if (c.tableau_deja_juste) {
         EXPECT_EQ(pris.st_ino, avant.st_ino) << "a right file stays";
     }
-    // Then copies go on from the table taken, appended to its file.
+    // Then copies go on from the table taken, appended to its file (here on
+    // the builder's thread too, every copy being large beside the threshold).
     copie(blocs(402, 1));
+    n.attend_tableau();
     EXPECT_EQ(d.lit("pp_tableau.txt"), attendu());
     struct stat apres {};
     ::stat(d.fichier("pp_tableau.txt").c_str(), &apres);

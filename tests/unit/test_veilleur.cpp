@@ -75,6 +75,7 @@ TEST_F(Veilleur, SeulUnTexteDifferentDuDernierPrisEstPris) {
 
 TEST_F(Veilleur, RedemarrageNeReprendQueLeTexteNouveau) {
     copie("A");
+    n.rend_dossiers(); // as the program's end gives its folder back
     {
         core::Noyau apres{b, v};
         apres.dossier_choisi = d.chemin();
@@ -83,6 +84,7 @@ TEST_F(Veilleur, RedemarrageNeReprendQueLeTexteNouveau) {
         EXPECT_EQ(apres.nb_cumuls, 0);
         b.presse_papier = "copié pendant l'arrêt";
         apres.tick();
+        suit_les_rappels(b, apres);
         EXPECT_EQ(apres.nb_cumuls, 1);
     }
     EXPECT_EQ(cumul(), "A\r\ncopié pendant l'arrêt");
@@ -94,6 +96,7 @@ TEST_F(Veilleur, PressePapierVideEstUnChangementVersLeTexteVide) {
     b.presse_papier.reset(); // a picture: no text form
     n.tick();
     n.tick();
+    suit_les_rappels(b, n);
     EXPECT_EQ(n.nb_cumuls, 1);
     EXPECT_EQ(b.bips, 1);
     EXPECT_EQ(cumul(), "abc\r\n");
