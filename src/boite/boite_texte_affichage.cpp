@@ -226,7 +226,12 @@ std::size_t BoiteTexte::morceau_en_x(std::size_t n, qreal x) const {
 const BoiteTexte::Disposee& BoiteTexte::disposee(std::size_t n, std::size_t k) const {
     for (const Disposee& d : disposees_)
         if (d.n == n && d.morceau == k) return d;
-    if (disposees_.size() >= 256) disposees_.clear();
+    // A layout keeps its shaping (tens of bytes a character): at most 256
+    // of them, and about a million characters in all.
+    std::size_t caracteres = 0;
+    for (const Disposee& d : disposees_)
+        caracteres += static_cast<std::size_t>(d.ligne.texte.size());
+    if (disposees_.size() >= 256 || caracteres > (1u << 20)) disposees_.clear();
     const bool morceaux = longue(n);
     const std::size_t de = morceaux ? borne(n, k) : 0;
     const std::size_t a = morceaux ? borne(n, k + 1) : longueur(n);
