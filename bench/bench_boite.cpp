@@ -1,7 +1,9 @@
 // The text box alone with probe-like lines: a whole text set (10 and 100 MB),
 // the cumul extended the way the watcher does it and appended to, one paint,
 // the whole text copied out with Ctrl+C beside a plain memcpy of its bytes,
-// and the memory the box adds beside the bytes it holds.
+// the memory the box adds beside the bytes it holds, what undo keeps after
+// typing into 100 MB, a find over 100 MB, and a line of a megabyte painted
+// at its end.
 #include "boite_texte.h"
 #include "qt_offscreen.h"
 
@@ -143,6 +145,76 @@ void BM_boite_frappe_au_milieu_100mo(benchmark::State& etat) {
         boite.b.remplace_selection("x");
 }
 BENCHMARK(BM_boite_frappe_au_milieu_100mo)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// Keys typed in the middle of 100 MB, then undone: the history keeps the
+// bytes typed, not the text (counted in bytes by the box itself).
+void BM_boite_annule_frappe_100mo(benchmark::State& etat) {
+    Boite boite;
+    boite.b.set_texte(lignes_de_sonde(100u << 20));
+    std::size_t garde = 0;
+    for (auto _ : etat) {
+        etat.PauseTiming();
+        boite.b.place_curseur(boite.b.texte().size() / 2);
+        for (int i = 0; i < 1000; ++i)
+            boite.b.remplace_selection("x");
+        garde = boite.b.octets_historique();
+        etat.ResumeTiming();
+        QKeyEvent annule(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::sendEvent(&boite.b, &annule);
+    }
+    etat.counters["historique_octets"] = static_cast<double>(garde);
+    etat.counters["apres_annulation_octets"] = static_cast<double>(boite.b.octets_historique());
+}
+BENCHMARK(BM_boite_annule_frappe_100mo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Ctrl+A, one key, Ctrl+Z on 100 MB: the text moves into the history and
+// back, never copied.
+void BM_boite_tout_remplace_puis_annule_100mo(benchmark::State& etat) {
+    Boite boite;
+    boite.b.set_texte(lignes_de_sonde(100u << 20));
+    QKeyEvent tout(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QKeyEvent annule(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    double historique = 0;
+    for (auto _ : etat) {
+        QApplication::sendEvent(&boite.b, &tout);
+        QApplication::sendEvent(&boite.b, &x);
+        historique = static_cast<double>(boite.b.octets_historique());
+        QApplication::sendEvent(&boite.b, &annule);
+    }
+    etat.counters["historique_Mo"] = historique / (1 << 20);
+}
+BENCHMARK(BM_boite_tout_remplace_puis_annule_100mo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A word that is not there: the whole 100 MB searched, letter case folded.
+void BM_boite_recherche_100mo(benchmark::State& etat) {
+    Boite boite;
+    boite.b.set_texte(lignes_de_sonde(100u << 20));
+    const QString motif = etat.range(0) == 1 ? QStringLiteral("Z") : QStringLiteral("Absente");
+    for (auto _ : etat)
+        if (boite.b.cherche(motif)) etat.SkipWithError("trouvé");
+    etat.SetBytesProcessed(static_cast<std::int64_t>(etat.iterations() * boite.b.texte().size()));
+}
+BENCHMARK(BM_boite_recherche_100mo)->Arg(1)->Arg(7)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A line of 1 MB shown at its end (End pressed), painted: the pieces before
+// the view are measured once, by their characters' advances.
+void BM_boite_fin_de_ligne_de_1mo(benchmark::State& etat) {
+    Boite boite;
+    std::string t;
+    for (int i = 0; i < 80000; ++i)
+        t += "{\"cle\": 12.5},";
+    boite.b.set_texte(std::move(t));
+    boite.b.place_curseur(0);
+    QKeyEvent fin(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QKeyEvent debut(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    for (auto _ : etat) {
+        QApplication::sendEvent(&boite.b, &fin);
+        benchmark::DoNotOptimize(boite.b.grab());
+        QApplication::sendEvent(&boite.b, &debut);
+    }
+}
+BENCHMARK(BM_boite_fin_de_ligne_de_1mo)->Unit(benchmark::kMillisecond);
 
 // Ctrl+C of the whole box: its bytes with LF breaks, decoded once, handed to
 // the clipboard (here the offscreen platform's, inside the process).

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +58,17 @@ void plateforme_introuvable(QtMsgType type, const QMessageLogContext& contexte,
     gestionnaire_qt(type, contexte, message);
 }
 
+// Qt's own texts (the buttons of a question box, the folder browser, a text
+// field's menu) in the user's language; in French, the program's own, when
+// Qt has no translation for it (a C locale, for one).
+void traduit_qt(QApplication& app) {
+    static QTranslator qt;
+    const QString dossier = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qt.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"), dossier) ||
+        qt.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"), dossier))
+        app.installTranslator(&qt);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -69,6 +83,7 @@ int main(int argc, char* argv[]) {
     // QApplication takes the user's locale for the C library too; numbers
     // must keep the C rules (the user's decimal separator comes from QLocale).
     std::setlocale(LC_NUMERIC, "C");
+    traduit_qt(app);
     const Instance instance =
         prend_instance_unique(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (instance.etat == Instance::deja_lancee) return EXIT_SUCCESS;

@@ -1,80 +1,38 @@
+// The text, its line index, and what the program does to them; characters
+// and words as the caret walks them.
 #include "boite_texte.h"
+#include "boite_interne.h"
 
 #include "grandes_pages.h"
-
 #include "texte.h"
+#include "utf8.h"
 
-#include <QApplication>
-#include <QPainter>
+#include <QChar>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
-namespace {
-
-// A line longer than this is shown cut at this length: drawing a line of
-// megabytes would slow every paint (256 KB took 35 ms). Its bytes stay whole
-// in the text and the caret's End still reaches its real end.
-constexpr std::size_t affiche_max = 64u << 10;
-
-// Length of the valid UTF-8 sequence at p (1 to 4) and its code point; 0 when
-// the bytes there are not one, and the byte is then shown as U+FFFD alone.
-int sequence_utf8(const unsigned char* p, std::size_t reste, char32_t& c) {
-    const unsigned char b = p[0];
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    }
-    int n;
-    unsigned char bas = 0x80, haut = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-        c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        c = b & 0x0F;
-        if (b == 0xE0) bas = 0xA0;  // overlong
-        if (b == 0xED) haut = 0x9F; // surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        c = b & 0x07;
-        if (b == 0xF0) bas = 0x90;
-        if (b == 0xF4) haut = 0x8F; // above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (reste < static_cast<std::size_t>(n)) return 0;
-    for (int i = 1; i < n; ++i) {
-        const unsigned char s = p[i];
-        if (s < (i == 1 ? bas : 0x80) || s > (i == 1 ? haut : 0xBF)) return 0;
-        c = (c << 6) | (s & 0x3F);
-    }
-    return n;
-}
-
-bool continuation(char b) {
-    return (static_cast<unsigned char>(b) & 0xC0) == 0x80;
-}
-
-} // namespace
-
-std::size_t BoiteTexte::LigneAffichee::unite(std::size_t pos) const {
-    return static_cast<std::size_t>(std::lower_bound(octet.begin(), octet.end(), pos) -
-                                    octet.begin());
-}
+using boite::continuation;
+using boite::sequence_utf8;
 
 BoiteTexte::BoiteTexte(QWidget* parent) : QAbstractScrollArea(parent) {
+    boite::installe_accessibilite();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setBackgroundRole(QPalette::Base);
+    // Drops land on the view, in its coordinates, as the mouse does.
+    viewport()->setAcceptDrops(true);
     horizontalScrollBar()->setSingleStep(20);
+    mesure_hauteur();
     met_a_jour_barres();
 }
 
-BoiteTexte::~BoiteTexte() = default;
+// A selection handed out keeps its text once the box is gone.
+BoiteTexte::~BoiteTexte() {
+    fige_donnees();
+}
 
 // ---- The text and its line index ----
 
@@ -117,6 +75,24 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
     if (octets_.size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
 }
 
+void BoiteTexte::indexe_tout() {
+    // The line count guessed from the first megabyte saves growing the
+    // index by steps; a wrong guess is trimmed afterwards.
+    const std::size_t echantillon = std::min<std::size_t>(octets_.size(), 1u << 20);
+    const auto lf =
+        static_cast<std::size_t>(std::count(octets_.data(), octets_.data() + echantillon, '\n'));
+    const std::size_t estime =
+        echantillon ? lf * (octets_.size() / echantillon) + lf / 16 + 16 : 16;
+    debuts_.clear();
+    debuts_.shrink_to_fit();
+    util::reserve_grand(debuts_, std::min(estime, octets_.size() / 8 + 16));
+    debuts_.push_back(0);
+    plus_longue_ = 0;
+    indexe(0, 0);
+    if (debuts_.capacity() > debuts_.size() + debuts_.size() / 4 + 1024) debuts_.shrink_to_fit();
+    mesure_largeur();
+}
+
 void BoiteTexte::recherche_plus_longue() {
     plus_longue_ = 0;
     std::size_t plus = 0;
@@ -129,55 +105,70 @@ void BoiteTexte::recherche_plus_longue() {
     }
 }
 
-// The horizontal range comes from the line with the most bytes, measured
-// once; a wider line met while painting widens it.
-void BoiteTexte::mesure_largeur() {
-    const QTextLayout& l = *disposee(plus_longue_).l;
-    largeur_ = l.lineCount() ? l.lineAt(0).naturalTextWidth() : 0;
+// What was measured on the text from `pos` on is measured again when asked:
+// the pieces laid out, the long lines' pieces, the character counts.
+void BoiteTexte::oublie_depuis(std::size_t pos) {
+    disposees_.clear();
+    const std::size_t n = ligne_de(std::min(pos, octets_.size()));
+    std::erase_if(abscisses_, [&](const Abscisses& a) { return a.n > n; });
+    // A piece's start is found a little past its nominal byte.
+    const std::size_t dans = std::min(pos, octets_.size()) - debut(n);
+    const std::size_t gardes = dans >= 256 ? (dans - 256) / taille_morceau + 1 : 0;
+    for (Abscisses& a : abscisses_)
+        if (a.n == n && a.x.size() > gardes) a.x.resize(gardes);
+    while (!reperes_unites_.empty() && reperes_unites_.back().first + 4 > pos)
+        reperes_unites_.pop_back();
+}
+
+// After the text grew at its end: a view at the end stays there, and so
+// does a caret that was at the end with nothing selected, so that the caret
+// and the view agree.
+void BoiteTexte::suit_le_bout(bool vue_au_bout, bool curseur_au_bout) {
+    met_a_jour_barres();
+    if (curseur_au_bout) {
+        curseur_ = ancre_ = octets_.size();
+        x_vise_ = -1;
+        fusion_ = false;
+        signale_curseur();
+    }
+    if (vue_au_bout) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void BoiteTexte::set_texte(std::string t) {
     const std::size_t ancienne = octets_.size();
+    oublie_historique();
     if (t.size() == ancienne && t == octets_) {
         modifie_ = false;
         return;
     }
-    disposees_.clear();
+    const bool vue_au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const bool curseur_au_bout = curseur_ == ancienne && ancre_ == ancienne;
     if (t.size() > ancienne && std::memcmp(t.data(), octets_.data(), ancienne) == 0) {
-        const bool au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+        oublie_depuis(ancienne);
         const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
         const std::size_t plus = longueur(plus_longue_);
         octets_ = std::move(t);
         std::string().swap(t); // the old bytes go before anything else is built
         indexe(ancienne, plus);
         if (plus_longue_ != avant || avant == derniere) mesure_largeur();
-        met_a_jour_barres();
-        if (au_bout) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        signale_changement(ancienne, {}, octets_.size() - ancienne);
+        suit_le_bout(vue_au_bout, curseur_au_bout);
     } else {
         ++generation_;
+        fige_donnees();
+        const std::size_t ote = octets_.size();
+        if (ote > 0) signale_changement(0, octets_, 0);
         octets_ = std::move(t);
         std::string().swap(t);
-        // The line count guessed from the first megabyte saves growing the
-        // index by steps; a wrong guess is trimmed afterwards.
-        const std::size_t echantillon = std::min<std::size_t>(octets_.size(), 1u << 20);
-        const auto lf = static_cast<std::size_t>(
-            std::count(octets_.data(), octets_.data() + echantillon, '\n'));
-        const std::size_t estime =
-            echantillon ? lf * (octets_.size() / echantillon) + lf / 16 + 16 : 16;
-        debuts_.clear();
-        debuts_.shrink_to_fit();
-        util::reserve_grand(debuts_, std::min(estime, octets_.size() / 8 + 16));
-        debuts_.push_back(0);
-        plus_longue_ = 0;
-        indexe(0, 0);
-        if (debuts_.capacity() > debuts_.size() + debuts_.size() / 4 + 1024)
-            debuts_.shrink_to_fit();
-        mesure_largeur();
+        oublie_depuis(0);
+        indexe_tout();
         curseur_ = ancre_ = 0;
         x_vise_ = -1;
         met_a_jour_barres();
         verticalScrollBar()->setValue(0);
         horizontalScrollBar()->setValue(0);
+        if (!octets_.empty()) signale_changement(0, {}, octets_.size());
+        signale_curseur();
     }
     modifie_ = false;
     viewport()->update();
@@ -185,11 +176,12 @@ void BoiteTexte::set_texte(std::string t) {
 
 void BoiteTexte::ajoute(std::string_view suite) {
     if (suite.empty()) return;
-    disposees_.clear();
-    const bool au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const std::size_t ancienne = octets_.size();
+    const bool vue_au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const bool curseur_au_bout = curseur_ == ancienne && ancre_ == ancienne;
+    oublie_depuis(ancienne);
     const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
     const std::size_t plus = longueur(plus_longue_);
-    const std::size_t ancienne = octets_.size();
     // Room for this and the next appends, in huge pages: a cumul grows for
     // weeks, and each small page first written costs more than the copy.
     if (octets_.capacity() - ancienne < suite.size())
@@ -197,8 +189,8 @@ void BoiteTexte::ajoute(std::string_view suite) {
     octets_.append(suite);
     indexe(ancienne, plus);
     if (plus_longue_ != avant || avant == derniere) mesure_largeur();
-    met_a_jour_barres();
-    if (au_bout) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    signale_changement(ancienne, {}, suite.size());
+    suit_le_bout(vue_au_bout, curseur_au_bout);
     viewport()->update();
 }
 
@@ -208,22 +200,38 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
         ajoute(fin);
         return;
     }
+    const std::size_t taille = octets_.size();
+    const bool au_bout_curseur = curseur_ == taille && ancre_ == taille;
     const std::size_t curseur = curseur_, ancre = ancre_;
     const int haut = verticalScrollBar()->value(), gauche = horizontalScrollBar()->value();
     const bool au_bout = haut >= verticalScrollBar()->maximum();
-    remplace(depuis, octets_.size(), fin);
+    fige_donnees();
+    const std::string ote = echange(depuis, taille, std::string(fin));
+    ++generation_;
     modifie_ = false;
-    curseur_ = aligne(curseur);
-    ancre_ = aligne(ancre);
+    oublie_historique();
+    signale_changement(depuis, ote, fin.size());
+    curseur_ = au_bout_curseur ? octets_.size() : aligne(curseur);
+    ancre_ = au_bout_curseur ? octets_.size() : aligne(ancre);
+    x_vise_ = -1;
+    met_a_jour_barres();
     verticalScrollBar()->setValue(au_bout ? verticalScrollBar()->maximum() : haut);
     horizontalScrollBar()->setValue(gauche);
+    signale_curseur();
     viewport()->update();
 }
 
 // Bytes [a, b) become `nouveau`: the line starts inside the old bytes go,
 // those of the new bytes come in, the ones after move by the difference.
-void BoiteTexte::remplace(std::size_t a, std::size_t b, std::string_view nouveau) {
-    disposees_.clear();
+// The whole text replaced moves strings instead of copying them.
+std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouveau) {
+    oublie_depuis(a);
+    if (a == 0 && b == octets_.size()) {
+        std::string ote = std::move(octets_);
+        octets_ = std::move(nouveau);
+        indexe_tout();
+        return ote;
+    }
     const std::size_t premiere = ligne_de(a);
     const auto ia = debuts_.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
     const auto ib = std::upper_bound(ia, debuts_.end(), b);
@@ -234,11 +242,11 @@ void BoiteTexte::remplace(std::size_t a, std::size_t b, std::string_view nouveau
     for (auto it = ib; it != debuts_.end(); ++it)
         *it = *it + nouveau.size() - (b - a);
     std::vector<std::size_t> nouveaux;
-    for (std::size_t p = nouveau.find('\n'); p != std::string_view::npos;
-         p = nouveau.find('\n', p + 1))
+    for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))
         nouveaux.push_back(a + p + 1);
     const auto ici = debuts_.erase(ia, ib);
     debuts_.insert(ici, nouveaux.begin(), nouveaux.end());
+    std::string ote = octets_.substr(a, b - a);
     octets_.replace(a, b - a, nouveau);
 
     if (!touchee && plus_longue_ > premiere + retirees)
@@ -256,19 +264,7 @@ void BoiteTexte::remplace(std::size_t a, std::size_t b, std::string_view nouveau
         recherche_plus_longue();
         mesure_largeur();
     }
-
-    curseur_ = ancre_ = aligne(a + nouveau.size());
-    x_vise_ = -1;
-    modifie_ = true;
-    ++generation_;
-    met_a_jour_barres();
-    rend_curseur_visible();
-    relance_clignotement();
-    viewport()->update();
-}
-
-void BoiteTexte::remplace_selection(std::string_view octets) {
-    remplace(std::min(curseur_, ancre_), std::max(curseur_, ancre_), octets);
+    return ote;
 }
 
 // ---- Characters ----
@@ -310,240 +306,79 @@ void BoiteTexte::place_curseur(std::size_t pos, bool etend) {
     deplace(aligne(pos), etend);
 }
 
-// ---- Lines as shown ----
-
-BoiteTexte::LigneAffichee BoiteTexte::affichee(std::size_t n) const {
-    std::string_view l = ligne(n);
-    if (l.size() > affiche_max) l = l.substr(0, aligne(debut(n) + affiche_max) - debut(n));
-    LigneAffichee a;
-    a.octet.reserve(l.size() + 1);
-    const auto* p = reinterpret_cast<const unsigned char*>(l.data());
-    if (texte::utf8) {
-        // Never more UTF-16 units than bytes.
-        a.texte.resize(static_cast<qsizetype>(l.size()));
-        QChar* u = a.texte.data();
-        for (std::size_t i = 0; i < l.size();) {
-            char32_t c;
-            int k = sequence_utf8(p + i, l.size() - i, c);
-            if (k == 0) {
-                c = 0xFFFD;
-                k = 1;
-            }
-            if (c < 0x20 && c != '\t') c = 0xFFFD;
-            if (c >= 0x10000) {
-                *u++ = QChar::highSurrogate(c);
-                *u++ = QChar::lowSurrogate(c);
-                a.octet.push_back(i);
-            } else {
-                *u++ = QChar(static_cast<char16_t>(c));
-            }
-            a.octet.push_back(i);
-            i += static_cast<std::size_t>(k);
-        }
-        a.texte.truncate(u - a.texte.data());
-    } else {
-        // One byte, one character.
-        a.texte = QString::fromLocal8Bit(l.data(), static_cast<qsizetype>(l.size()));
-        if (a.texte.size() != static_cast<qsizetype>(l.size())) {
-            a.texte.clear();
-            for (char b : l) {
-                const QString c = QString::fromLocal8Bit(&b, 1);
-                a.texte += c.isEmpty() ? QChar(0xFFFD) : c.at(0);
-            }
-        }
-        for (std::size_t i = 0; i < l.size(); ++i)
-            a.octet.push_back(i);
-        for (QChar& c : a.texte)
-            if (c.unicode() < 0x20 && c != u'\t') c = QChar(0xFFFD);
+// The character at pos (a character's start inside a line).
+char32_t BoiteTexte::caractere(std::size_t pos) const {
+    const auto b = static_cast<unsigned char>(octets_[pos]);
+    if (b < 0x80) return b;
+    if (!texte::utf8) {
+        const QString u = QString::fromLocal8Bit(&octets_[pos], 1);
+        return u.isEmpty() ? 0xFFFD : u.at(0).unicode();
     }
-    a.octet.push_back(l.size());
-    return a;
+    char32_t c;
+    const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets_.data()) + pos,
+                                octets_.size() - pos, c);
+    return k ? c : 0xFFFD;
 }
 
-void BoiteTexte::dispose(QTextLayout& l, const QString& s) const {
-    l.setText(s);
-    l.setFont(font());
-    QTextOption o;
-    o.setWrapMode(QTextOption::NoWrap);
-    l.setTextOption(o);
-    l.beginLayout();
-    QTextLine tl = l.createLine();
-    if (tl.isValid()) {
-        tl.setLineWidth(1e7);
-        tl.setPosition(QPointF(0, 0));
+// ---- Words ----
+//
+// The rule of Qt's own word moves, on the bytes: a word is a run of
+// characters that are neither spaces nor ASCII punctuation, or a run of
+// ASCII punctuation; a move to the next word also passes the spaces after
+// it. A line's end is a stop of its own. Nothing is laid out, so a line of
+// megabytes costs only the bytes walked.
+
+namespace {
+enum Classe { espace = 0, ponctuation = 1, lettre = 2 };
+} // namespace
+
+int BoiteTexte::classe(std::size_t pos) const {
+    const char32_t c = caractere(pos);
+    if (c < 0x80) {
+        if (c == ' ' || c == '\t' || c == '\v' || c == '\f') return espace;
+        if (c != 0 && std::strchr(".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\", static_cast<int>(c)))
+            return ponctuation;
+        return lettre;
     }
-    l.endLayout();
+    return QChar::isSpace(c) ? espace : lettre;
 }
 
-const BoiteTexte::Disposee& BoiteTexte::disposee(std::size_t n) const {
-    for (const Disposee& d : disposees_)
-        if (d.n == n) return d;
-    if (disposees_.size() >= 256) disposees_.clear();
-    Disposee d{n, affichee(n), std::make_unique<QTextLayout>()};
-    dispose(*d.l, d.ligne.texte);
-    disposees_.push_back(std::move(d));
-    return disposees_.back();
+std::size_t BoiteTexte::mot_suivant(std::size_t pos) const {
+    const std::size_t n = ligne_de(pos), f = fin(n);
+    if (pos >= f) return suivant(pos);
+    const int c = classe(pos);
+    if (c != espace)
+        while (pos < f && classe(pos) == c)
+            pos = suivant(pos);
+    while (pos < f && classe(pos) == espace)
+        pos = suivant(pos);
+    return pos;
 }
 
-qreal BoiteTexte::x_de(std::size_t pos) const {
-    const std::size_t n = ligne_de(pos);
-    const Disposee& d = disposee(n);
-    return d.l->lineAt(0).cursorToX(static_cast<int>(d.ligne.unite(pos - debut(n))));
-}
-
-std::size_t BoiteTexte::position_x(std::size_t n, qreal x) const {
-    const Disposee& d = disposee(n);
-    const int u = d.l->lineAt(0).xToCursor(x);
-    return debut(n) +
-           d.ligne
-               .octet[static_cast<std::size_t>(std::clamp<qsizetype>(u, 0, d.ligne.texte.size()))];
-}
-
-int BoiteTexte::hauteur_ligne() const {
-    return std::max(1, QFontMetrics(font()).lineSpacing());
-}
-
-int BoiteTexte::lignes_visibles() const {
-    return std::max(1, (viewport()->height() - marge) / hauteur_ligne());
-}
-
-std::size_t BoiteTexte::position_en(QPoint p) const {
-    const long long premiere = verticalScrollBar()->value();
-    const long long rang =
-        premiere +
-        static_cast<long long>(std::floor(static_cast<double>(p.y() - marge) / hauteur_ligne()));
-    const auto n = static_cast<std::size_t>(
-        std::clamp<long long>(rang, 0, static_cast<long long>(debuts_.size()) - 1));
-    return position_x(n, p.x() - marge + horizontalScrollBar()->value());
-}
-
-// ---- View ----
-
-void BoiteTexte::met_a_jour_barres() {
-    const int h = lignes_visibles();
-    QScrollBar* v = verticalScrollBar();
-    const auto nb = static_cast<long long>(debuts_.size());
-    v->setRange(0, static_cast<int>(std::clamp<long long>(nb - h, 0, INT_MAX)));
-    v->setPageStep(h);
-    v->setSingleStep(1);
-    const int w = viewport()->width();
-    QScrollBar* hb = horizontalScrollBar();
-    hb->setRange(0, std::max(0, static_cast<int>(std::ceil(largeur_)) + 2 * marge + 1 - w));
-    hb->setPageStep(w);
-}
-
-void BoiteTexte::rend_curseur_visible() {
-    const std::size_t n = ligne_de(curseur_);
-    QScrollBar* v = verticalScrollBar();
-    const auto premiere = static_cast<std::size_t>(v->value());
-    const auto h = static_cast<std::size_t>(lignes_visibles());
-    if (n < premiere)
-        v->setValue(static_cast<int>(n));
-    else if (n >= premiere + h)
-        v->setValue(static_cast<int>(n - h + 1));
-
-    const qreal x = x_de(curseur_);
-    if (x > largeur_) {
-        largeur_ = x;
-        met_a_jour_barres();
+std::size_t BoiteTexte::mot_precedent(std::size_t pos) const {
+    const std::size_t n = ligne_de(pos), d = debut(n);
+    if (pos <= d) return precedent(pos);
+    while (pos > d && classe(precedent(pos)) == espace)
+        pos = precedent(pos);
+    if (pos > d) {
+        const int c = classe(precedent(pos));
+        while (pos > d && classe(precedent(pos)) == c)
+            pos = precedent(pos);
     }
-    QScrollBar* hb = horizontalScrollBar();
-    const int w = viewport()->width() - 2 * marge - 1;
-    if (x < hb->value())
-        hb->setValue(static_cast<int>(x));
-    else if (x > hb->value() + w)
-        hb->setValue(static_cast<int>(std::ceil(x)) - w);
+    return pos;
 }
 
-void BoiteTexte::deplace(std::size_t pos, bool etend, bool garde_x) {
-    curseur_ = pos;
-    if (!etend) ancre_ = pos;
-    if (!garde_x) x_vise_ = -1;
-    rend_curseur_visible();
-    relance_clignotement();
-    viewport()->update();
+// The run of one class around pos: a double click's word (or spaces, or
+// punctuation); the character before pos at a line's end.
+std::pair<std::size_t, std::size_t> BoiteTexte::mot_en(std::size_t pos) const {
+    const std::size_t n = ligne_de(pos), d = debut(n), f = fin(n);
+    if (d == f) return {pos, pos};
+    std::size_t de = pos >= f ? precedent(f) : pos;
+    const int c = classe(de);
+    std::size_t a = de;
+    while (de > d && classe(precedent(de)) == c)
+        de = precedent(de);
+    while (a < f && classe(a) == c)
+        a = suivant(a);
+    return {de, a};
 }
-
-void BoiteTexte::relance_clignotement() {
-    curseur_allume_ = true;
-    const int periode = QApplication::cursorFlashTime() / 2;
-    if (hasFocus() && periode > 0)
-        clignotement_.start(periode, this);
-    else
-        clignotement_.stop();
-}
-
-void BoiteTexte::scrollContentsBy(int, int) {
-    viewport()->update();
-}
-
-void BoiteTexte::resizeEvent(QResizeEvent* e) {
-    QAbstractScrollArea::resizeEvent(e);
-    met_a_jour_barres();
-}
-
-void BoiteTexte::changeEvent(QEvent* e) {
-    QAbstractScrollArea::changeEvent(e);
-    if (e->type() == QEvent::FontChange) {
-        disposees_.clear();
-        mesure_largeur();
-        met_a_jour_barres();
-        viewport()->update();
-    }
-}
-
-void BoiteTexte::paintEvent(QPaintEvent* e) {
-    QPainter p(viewport());
-    const QRect zone = e->rect();
-    p.fillRect(zone, Qt::white);
-    const QPalette::ColorGroup groupe = hasFocus() ? QPalette::Active : QPalette::Inactive;
-    p.setPen(palette().color(groupe, QPalette::Text));
-
-    const int h = hauteur_ligne();
-    const auto premiere = static_cast<std::size_t>(verticalScrollBar()->value());
-    const qreal x0 = marge - horizontalScrollBar()->value();
-    const std::size_t de = premiere + static_cast<std::size_t>(std::max(0, zone.top() - marge) / h);
-    const std::size_t a =
-        std::min(debuts_.size(),
-                 premiere + static_cast<std::size_t>(std::max(0, zone.bottom() - marge) / h) + 1);
-    const std::size_t sel_de = std::min(curseur_, ancre_), sel_a = std::max(curseur_, ancre_);
-    const std::size_t ligne_curseur = ligne_de(curseur_);
-    bool plus_large = false;
-
-    for (std::size_t n = de; n < a; ++n) {
-        const Disposee& d = disposee(n);
-        const LigneAffichee& la = d.ligne;
-        const bool ici = n == ligne_curseur;
-        const int u_curseur = ici ? static_cast<int>(la.unite(curseur_ - debut(n))) : 0;
-        // Text being composed is shown at the caret, in a layout of its own.
-        QTextLayout avec_preedition;
-        QTextLayout* l = d.l.get();
-        if (ici && !preedition_.isEmpty()) {
-            avec_preedition.setPreeditArea(u_curseur, preedition_);
-            dispose(avec_preedition, la.texte);
-            l = &avec_preedition;
-        }
-        QList<QTextLayout::FormatRange> choix;
-        if (sel_de < sel_a && sel_de <= fin(n) && sel_a > debut(n)) {
-            const std::size_t de_l = std::max(sel_de, debut(n)) - debut(n);
-            const std::size_t a_l = std::min(sel_a, fin(n)) - debut(n);
-            QTextLayout::FormatRange r;
-            r.start = static_cast<int>(la.unite(de_l));
-            r.length = static_cast<int>(la.unite(a_l)) - r.start;
-            r.format.setBackground(palette().brush(groupe, QPalette::Highlight));
-            r.format.setForeground(palette().brush(groupe, QPalette::HighlightedText));
-            choix.push_back(r);
-        }
-        const QPointF origine(x0, marge + static_cast<qreal>(n - premiere) * h);
-        l->draw(&p, origine, choix);
-        if (ici && hasFocus() && curseur_allume_)
-            l->drawCursor(&p, origine, u_curseur + static_cast<int>(preedition_.size()), 1);
-        if (l->lineCount() && l->lineAt(0).naturalTextWidth() > largeur_) {
-            largeur_ = l->lineAt(0).naturalTextWidth();
-            plus_large = true;
-        }
-    }
-    if (plus_large) met_a_jour_barres();
-}
-
-// ---- Input ----

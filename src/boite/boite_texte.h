@@ -8,17 +8,34 @@
 // Caret and selection are byte positions that never fall inside a CR LF nor
 // inside a multi-byte character; bytes the user does not edit stay exactly as
 // they were set, valid UTF-8 or not.
+//
+// It does what a user expects of QPlainTextEdit: undo, a context menu, word
+// and line selection, drag and drop, the X11 primary selection, word moves,
+// palette colours, accessibility; plus a find bar (Ctrl+F).
 #pragma once
+
+#include "historique.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QPointer>
 #include <QTextLayout>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+class QMenu;
+class QMimeData;
+
+namespace boite {
+class AccessibleBoite;
+class BarreRecherche;
+class DonneesBoite;
+} // namespace boite
 
 class BoiteTexte : public QAbstractScrollArea {
     Q_OBJECT
@@ -28,15 +45,18 @@ public:
 
     const std::string& texte() const { return octets_; }
     // Takes the bytes. The same text again costs a comparison; a text that
-    // begins with the one shown only indexes its new tail.
+    // begins with the one shown only indexes its new tail. A view at the end
+    // stays at the end, and a caret at the end goes with it.
     void set_texte(std::string t);
-    // Appends at the end; a view scrolled to the end stays at the end.
+    // Appends at the end; a view scrolled to the end stays at the end, and a
+    // caret at the end (with nothing selected) moves to the new end.
     void ajoute(std::string_view fin);
     // The text from byte `depuis` (a line start) on becomes `fin`, set by the
     // program as set_texte does: costs the bytes replaced, not the text's;
     // the view stays where it is, or at the end when it was there.
     void remplace_fin(std::size_t depuis, std::string_view fin);
-    // True once the user changed the text since it was last set.
+    // True once the user changed the text since the program last set it (by
+    // set_texte or remplace_fin), even when undoing brought the bytes back.
     bool modifie() const { return modifie_; }
     // Changes whenever the text changes other than by growing at its end, so
     // that what was counted on it can be counted further on the new tail.
@@ -54,6 +74,42 @@ public:
     // What typing does: the selection is replaced by these bytes.
     void remplace_selection(std::string_view octets);
 
+    // The user's commands, as the keys and the context menu give them.
+    // set_texte and remplace_fin empty the undo history: the text is the
+    // program's again. ajoute keeps it, since every step lies before the
+    // bytes it adds.
+    bool peut_annuler() const { return historique_.peut_annuler(); }
+    bool peut_retablir() const { return historique_.peut_retablir(); }
+    void annule();
+    void retablit();
+    // Bytes the undo history holds: what the edits took out or put in, never
+    // a copy of the text.
+    std::size_t octets_historique() const { return historique_.octets(); }
+    bool a_selection() const { return curseur_ != ancre_; }
+    void selectionne_tout();
+    void copie() const;
+    void coupe();
+    void colle();
+    void supprime_selection();
+    // The box's right-click menu, in French, made afresh with the states of
+    // the moment; the caller owns it.
+    QMenu* menu_standard(QWidget* parent = nullptr);
+    // The selection as a drag or the primary selection hands it out: its
+    // text is made only when someone reads it.
+    QMimeData* donnees_selection() const;
+
+    // The find bar above the text: Ctrl+F opens it, Escape closes it, F3 and
+    // Shift+F3 go to the next and previous match.
+    void ouvre_recherche();
+    void ferme_recherche();
+    bool recherche_ouverte() const;
+    // Selects the next match of `motif` after the selection (before it when
+    // arriere), going round the text's end; false when there is none.
+    bool cherche(const QString& motif, bool arriere = false);
+
+    // The height of one line, as QPlainTextEdit gives it in the same font.
+    int hauteur_ligne() const { return hauteur_; }
+
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -65,66 +121,146 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    friend class boite::AccessibleBoite;
+    friend class boite::BarreRecherche;
+    friend class boite::DonneesBoite;
+
     // The space left around the text, as QPlainTextEdit leaves it.
     static constexpr int marge = 4;
-    // One line as painted: its text, and for every UTF-16 unit the offset in
-    // the line of the byte its character starts at (one more at the end).
+    // A line longer than this is laid out by pieces of about the second
+    // size, only those in sight: a line of megabytes laid out whole would
+    // slow every paint (256 KB took 35 ms).
+    static constexpr std::size_t ligne_longue = 16u << 10, taille_morceau = 4u << 10;
+    // A piece of a line as painted: its text, and for every UTF-16 unit the
+    // offset from the piece's start of the byte its character starts at (one
+    // more at the end).
     struct LigneAffichee {
         QString texte;
         std::vector<std::size_t> octet;
         std::size_t unite(std::size_t pos) const;
     };
-
-    // Lines laid out lately, kept until the text or the font changes: the
-    // caret's blinking and a scroll by one line lay out nothing again.
+    // Pieces laid out lately, kept until the text or the font changes: the
+    // caret's blinking and a scroll by one line lay out nothing again. A line
+    // is one piece; a long one is cut into pieces laid out one by one.
     struct Disposee {
-        std::size_t n;
+        std::size_t n, morceau;
+        std::size_t de; // offset in the line of the piece's first byte
+        qreal x;        // where the piece starts in the line
+        qreal decalage; // where the layout put it (a tab's phase)
         LigneAffichee ligne;
         std::unique_ptr<QTextLayout> l;
     };
-    const Disposee& disposee(std::size_t n) const;
+    // Where the pieces of a long line start, measured as far as asked.
+    struct Abscisses {
+        std::size_t n;
+        std::vector<qreal> x;
+    };
 
+    // ---- text and index (boite_texte.cpp)
     std::size_t debut(std::size_t n) const { return debuts_[n]; }
     std::size_t fin(std::size_t n) const;
     std::size_t longueur(std::size_t n) const { return fin(n) - debut(n); }
     std::size_t ligne_de(std::size_t pos) const;
-    LigneAffichee affichee(std::size_t n) const;
-    void dispose(QTextLayout& l, const QString& s) const;
-
-    // Indexes the lines from byte `depuis` on; `plus` is the length of the
-    // longest line before it.
     void indexe(std::size_t depuis, std::size_t plus);
+    void indexe_tout();
     void recherche_plus_longue();
-    void mesure_largeur();
-    void remplace(std::size_t debut, std::size_t fin, std::string_view nouveau);
+    std::string echange(std::size_t a, std::size_t b, std::string nouveau);
+    void oublie_depuis(std::size_t pos);
+    void suit_le_bout(bool vue_au_bout, bool curseur_au_bout);
 
+    // ---- characters and words (boite_texte.cpp)
     std::size_t aligne(std::size_t pos) const;
     std::size_t suivant(std::size_t pos) const;
     std::size_t precedent(std::size_t pos) const;
-    std::size_t position_en(QPoint p) const;
-    qreal x_de(std::size_t pos) const;
-    std::size_t position_x(std::size_t n, qreal x) const;
+    char32_t caractere(std::size_t pos) const;
+    int classe(std::size_t pos) const;
+    std::size_t mot_suivant(std::size_t pos) const;
+    std::size_t mot_precedent(std::size_t pos) const;
+    std::pair<std::size_t, std::size_t> mot_en(std::size_t pos) const;
 
-    int hauteur_ligne() const;
+    // ---- edits and undo (boite_texte_annulation.cpp)
+    void edite(std::size_t a, std::size_t b, std::string_view nouveau, boite::Geste g);
+    void apres_changement(bool visible = true);
+    void oublie_historique();
+
+    // ---- display (boite_texte_affichage.cpp)
+    LigneAffichee affichee(std::size_t n, std::size_t de, std::size_t a) const;
+    void dispose(QTextLayout& l, const QString& s, qreal decalage) const;
+    bool longue(std::size_t n) const;
+    std::size_t nb_morceaux(std::size_t n) const;
+    std::size_t borne(std::size_t n, std::size_t k) const;
+    std::size_t morceau_de(std::size_t n, std::size_t off) const;
+    std::vector<qreal>& abscisses(std::size_t n, std::size_t k, qreal x) const;
+    qreal abscisse(std::size_t n, std::size_t k) const;
+    std::size_t morceau_en_x(std::size_t n, qreal x) const;
+    qreal avance(std::size_t n, std::size_t de, std::size_t a, qreal x) const;
+    qreal avance_de(char32_t c) const;
+    const Disposee& disposee(std::size_t n, std::size_t k) const;
+    const Disposee& disposee_en(std::size_t pos) const;
+    qreal x_de(std::size_t pos) const;
+    // The caret's place nearest x, or with `sur_caractere` the start of the
+    // character under x (what a double click takes).
+    std::size_t position_x(std::size_t n, qreal x, bool sur_caractere = false) const;
+    std::size_t position_en(QPoint p, bool sur_caractere = false) const;
+    QRect rectangle_de(std::size_t pos) const;
+    qreal largeur_ligne(std::size_t n) const;
+    void mesure_largeur();
+    void mesure_hauteur();
     int lignes_visibles() const;
     void met_a_jour_barres();
-    void rend_curseur_visible();
-    void deplace(std::size_t pos, bool etend, bool garde_x = false);
-    void copie() const;
-    void colle();
+    void rend_visible(std::size_t pos);
+    void rend_curseur_visible() { rend_visible(curseur_); }
+    void deplace(std::size_t pos, bool etend, bool garde_x = false, bool montre = true);
     void relance_clignotement();
+    void peint_ligne(QPainter& p, std::size_t n, qreal y, QPalette::ColorGroup groupe);
+
+    // ---- clipboard, mouse, drag and drop (boite_texte_souris.cpp,
+    // boite_texte_presse_papier.cpp)
+    void insere_donnees(const QMimeData* d);
+    void selection_primaire();
+    void fige_donnees();
+    void commence_glisser();
+    void defile_auto();
+    void etend_selection_souris(QPoint p);
+
+    // ---- find (boite_texte_recherche.cpp)
+    void cherche_ici(const QString& motif);
+    bool trouve(const QString& motif, bool arriere, bool ici);
+
+    // ---- accessibility (boite_texte_accessible.cpp)
+    void signale_curseur();
+    void signale_changement(std::size_t pos, std::string_view ote, std::size_t insere);
+    std::size_t pas_unite(std::size_t p, std::size_t& unites) const;
+    void etend_reperes(std::size_t octet, std::size_t unite) const;
+    std::size_t unites_avant(std::size_t pos) const;
+    std::size_t position_unite(std::size_t unite) const;
+    QString texte_affiche(std::size_t a, std::size_t b) const;
 
     std::string octets_;
     mutable std::deque<Disposee> disposees_;
+    mutable std::deque<Abscisses> abscisses_;
+    // Advances of the characters met in long lines, in the box's font.
+    mutable std::vector<qreal> avances_ascii_;
+    mutable std::unordered_map<char32_t, qreal> avances_autres_;
+    // Characters counted in UTF-16 units at byte positions every so often,
+    // for the accessibility's offsets: (byte, units before it).
+    mutable std::vector<std::pair<std::size_t, std::size_t>> reperes_unites_;
     std::vector<std::size_t> debuts_{0};
     std::size_t plus_longue_ = 0; // the line with the most bytes
     qreal largeur_ = 0;           // widest line seen, in pixels
+    int hauteur_ = 1;
     std::size_t curseur_ = 0, ancre_ = 0;
     qreal x_vise_ = -1; // kept while the caret goes up and down
     QString preedition_;
@@ -132,5 +268,23 @@ private:
     bool curseur_allume_ = true;
     bool modifie_ = false;
     std::uint64_t generation_ = 0;
-    bool selection_souris_ = false;
+
+    boite::Historique historique_;
+    bool fusion_ = false; // the next typing may join the last step
+
+    // The mouse: what the press began (a selection by characters, words or
+    // lines, or perhaps a drag), the word or line it began on, the timer of a
+    // triple click and that of the scrolling while the mouse is out.
+    enum class Selection { aucune, caracteres, mots, lignes, glisser };
+    Selection selection_souris_ = Selection::aucune;
+    std::size_t origine_de_ = 0, origine_a_ = 0;
+    QPoint point_appui_, point_souris_;
+    QBasicTimer triple_clic_;
+    QPoint point_double_clic_;
+    QBasicTimer defilement_;
+    bool glisse_dedans_ = false;
+    std::size_t depot_ = std::string::npos; // where a drop would go
+    mutable std::vector<QPointer<boite::DonneesBoite>> donnees_;
+
+    boite::BarreRecherche* barre_ = nullptr;
 };

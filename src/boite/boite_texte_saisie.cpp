@@ -1,24 +1,20 @@
-// The user's hand on the box: keys, input methods, the mouse, the
-// clipboard's commands and the caret's blinking. Each edit goes through
-// BoiteTexte::remplace, which keeps the bytes and the line index in step.
+// The user's keys on the box: typing, moving, the editing commands, input
+// methods, the focus and the timers. Each edit goes through
+// BoiteTexte::edite, which keeps the bytes, the line index and the undo
+// history in step.
+#include "barre_recherche.h"
+#include "boite_interne.h"
 #include "boite_texte.h"
 
-#include "texte.h"
-
 #include <QApplication>
-#include <QClipboard>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
 
-namespace {
+using boite::Geste;
+using boite::octets_saisis;
 
-// Bytes as the box holds them: every line break is CR LF.
-std::string octets_saisis(const QString& s) {
-    const QByteArray b = s.toLocal8Bit();
-    return texte::normalise_sauts(
-        std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
-}
+namespace {
 
 // The key types its text: no Ctrl nor Alt held, or both (AltGr on Windows).
 bool tape_du_texte(const QKeyEvent* k) {
@@ -31,6 +27,24 @@ bool tape_du_texte(const QKeyEvent* k) {
     });
 }
 
+// Ctrl+Y and Ctrl+Shift+Z both redo, whatever the desktop's own binding.
+bool retablir(const QKeyEvent* k) {
+    const auto m = k->modifiers() & ~Qt::KeypadModifier;
+    return k->matches(QKeySequence::Redo) || (k->key() == Qt::Key_Y && m == Qt::ControlModifier) ||
+           (k->key() == Qt::Key_Z && m == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+bool commande(const QKeyEvent* k) {
+    for (const auto s : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+                         QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Find,
+                         QKeySequence::FindNext, QKeySequence::FindPrevious,
+                         QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+                         QKeySequence::MoveToNextWord, QKeySequence::MoveToPreviousWord,
+                         QKeySequence::SelectNextWord, QKeySequence::SelectPreviousWord})
+        if (k->matches(s)) return true;
+    return retablir(k);
+}
+
 } // namespace
 
 bool BoiteTexte::event(QEvent* e) {
@@ -39,8 +53,8 @@ bool BoiteTexte::event(QEvent* e) {
     if (e->type() == QEvent::ShortcutOverride) {
         // Editing keys belong to the box, not to a shortcut of the window.
         auto* k = static_cast<QKeyEvent*>(e);
-        if (tape_du_texte(k) || k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Cut) ||
-            k->matches(QKeySequence::Paste) || k->matches(QKeySequence::SelectAll)) {
+        if (tape_du_texte(k) || commande(k) ||
+            (k->key() == Qt::Key_Escape && recherche_ouverte())) {
             e->accept();
             return true;
         }
@@ -51,26 +65,45 @@ bool BoiteTexte::event(QEvent* e) {
 void BoiteTexte::keyPressEvent(QKeyEvent* e) {
     const std::size_t sel_de = std::min(curseur_, ancre_), sel_a = std::max(curseur_, ancre_);
     const bool selection = sel_de != sel_a;
-    if (e->matches(QKeySequence::SelectAll)) {
-        ancre_ = 0;
-        deplace(octets_.size(), true);
+    if (e->matches(QKeySequence::Undo)) return annule();
+    if (retablir(e)) return retablit();
+    if (e->matches(QKeySequence::SelectAll)) return selectionne_tout();
+    if (e->matches(QKeySequence::Copy)) return copie();
+    if (e->matches(QKeySequence::Cut)) return coupe();
+    if (e->matches(QKeySequence::Paste)) return colle();
+    if (e->matches(QKeySequence::Find)) return ouvre_recherche();
+    if (e->matches(QKeySequence::FindNext) || e->matches(QKeySequence::FindPrevious)) {
+        if (!barre_ || barre_->motif().isEmpty()) return ouvre_recherche();
+        cherche(barre_->motif(), e->matches(QKeySequence::FindPrevious));
         return;
     }
-    if (e->matches(QKeySequence::Copy)) {
-        copie();
+    if (e->key() == Qt::Key_Escape && recherche_ouverte()) return ferme_recherche();
+    // Ctrl+Backspace and Ctrl+Delete take a word, or the selection.
+    if (e->matches(QKeySequence::DeleteStartOfWord)) {
+        if (selection)
+            edite(sel_de, sel_a, {}, Geste::autre);
+        else
+            edite(mot_precedent(curseur_), curseur_, {}, Geste::efface_arriere);
         return;
     }
-    if (e->matches(QKeySequence::Cut)) {
-        copie();
-        if (selection) remplace(sel_de, sel_a, {});
+    if (e->matches(QKeySequence::DeleteEndOfWord)) {
+        if (selection)
+            edite(sel_de, sel_a, {}, Geste::autre);
+        else
+            edite(curseur_, mot_suivant(curseur_), {}, Geste::efface_avant);
         return;
     }
-    if (e->matches(QKeySequence::Paste)) {
-        colle();
-        return;
-    }
-
     const bool etend = e->modifiers() & Qt::ShiftModifier;
+    const auto va = [&](std::size_t pos, bool garde_x = false) {
+        deplace(pos, etend, garde_x);
+        if (etend) selection_primaire();
+    };
+    if (e->matches(QKeySequence::MoveToNextWord) || e->matches(QKeySequence::SelectNextWord))
+        return va(mot_suivant(curseur_));
+    if (e->matches(QKeySequence::MoveToPreviousWord) ||
+        e->matches(QKeySequence::SelectPreviousWord))
+        return va(mot_precedent(curseur_));
+
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const std::size_t n = ligne_de(curseur_);
     const auto vertical = [&](long long pas) {
@@ -83,60 +116,49 @@ void BoiteTexte::keyPressEvent(QKeyEvent* e) {
             pos = octets_.size();
         else
             pos = position_x(static_cast<std::size_t>(cible), x);
-        deplace(pos, etend, true);
+        va(pos, true);
         x_vise_ = x;
     };
     switch (e->key()) {
     case Qt::Key_Left:
-        deplace(selection && !etend ? sel_de : precedent(curseur_), etend);
-        return;
+        return va(selection && !etend ? sel_de : precedent(curseur_));
     case Qt::Key_Right:
-        deplace(selection && !etend ? sel_a : suivant(curseur_), etend);
-        return;
+        return va(selection && !etend ? sel_a : suivant(curseur_));
     case Qt::Key_Up:
-        vertical(-1);
-        return;
+        return vertical(-1);
     case Qt::Key_Down:
-        vertical(1);
-        return;
+        return vertical(1);
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
         const int h = lignes_visibles();
         const int pas = e->key() == Qt::Key_PageUp ? -h : h;
         QScrollBar* v = verticalScrollBar();
         v->setValue(v->value() + pas);
-        vertical(pas);
-        return;
+        return vertical(pas);
     }
     case Qt::Key_Home:
-        deplace(ctrl ? 0 : debut(n), etend);
-        return;
+        return va(ctrl ? 0 : debut(n));
     case Qt::Key_End:
-        deplace(ctrl ? octets_.size() : fin(n), etend);
-        return;
+        return va(ctrl ? octets_.size() : fin(n));
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        remplace(sel_de, sel_a, texte::crlf);
-        return;
+        return edite(sel_de, sel_a, texte::crlf, Geste::autre);
     case Qt::Key_Backspace:
         if (selection)
-            remplace(sel_de, sel_a, {});
+            edite(sel_de, sel_a, {}, Geste::autre);
         else if (curseur_ > 0)
-            remplace(precedent(curseur_), curseur_, {});
+            edite(precedent(curseur_), curseur_, {}, Geste::efface_arriere);
         return;
     case Qt::Key_Delete:
         if (selection)
-            remplace(sel_de, sel_a, {});
+            edite(sel_de, sel_a, {}, Geste::autre);
         else if (curseur_ < octets_.size())
-            remplace(curseur_, suivant(curseur_), {});
+            edite(curseur_, suivant(curseur_), {}, Geste::efface_avant);
         return;
     default:
         break;
     }
-    if (tape_du_texte(e)) {
-        remplace(sel_de, sel_a, octets_saisis(e->text()));
-        return;
-    }
+    if (tape_du_texte(e)) return edite(sel_de, sel_a, octets_saisis(e->text()), Geste::frappe);
     e->ignore();
 }
 
@@ -148,7 +170,6 @@ void BoiteTexte::inputMethodEvent(QInputMethodEvent* e) {
 }
 
 QVariant BoiteTexte::inputMethodQuery(Qt::InputMethodQuery requete) const {
-    const std::size_t n = ligne_de(curseur_);
     switch (requete) {
     case Qt::ImEnabled:
         return true;
@@ -156,60 +177,24 @@ QVariant BoiteTexte::inputMethodQuery(Qt::InputMethodQuery requete) const {
         return static_cast<int>(Qt::ImhMultiLine);
     case Qt::ImFont:
         return font();
-    case Qt::ImCursorRectangle: {
-        const int y =
-            marge + (static_cast<int>(n) - verticalScrollBar()->value()) * hauteur_ligne();
-        const int x = marge + static_cast<int>(x_de(curseur_)) - horizontalScrollBar()->value();
-        return QRect(x, y, 1, hauteur_ligne()).translated(viewport()->pos());
-    }
+    case Qt::ImCursorRectangle:
+        return rectangle_de(curseur_).translated(viewport()->pos());
+    // The text around the caret is its line, or its piece of a long line.
     case Qt::ImSurroundingText:
-        return affichee(n).texte;
-    case Qt::ImCursorPosition:
-        return static_cast<int>(affichee(n).unite(curseur_ - debut(n)));
+        return disposee_en(curseur_).ligne.texte;
+    case Qt::ImCursorPosition: {
+        const Disposee& d = disposee_en(curseur_);
+        return static_cast<int>(d.ligne.unite(curseur_ - debut(d.n) - d.de));
+    }
     case Qt::ImAnchorPosition: {
-        const std::size_t p = ligne_de(ancre_) == n ? ancre_ : curseur_;
-        return static_cast<int>(affichee(n).unite(p - debut(n)));
+        const Disposee& d = disposee_en(curseur_);
+        const std::size_t de = debut(d.n) + d.de, a = de + d.ligne.octet.back();
+        const std::size_t p = ancre_ >= de && ancre_ <= a ? ancre_ : curseur_;
+        return static_cast<int>(d.ligne.unite(p - de));
     }
     default:
         return QAbstractScrollArea::inputMethodQuery(requete);
     }
-}
-
-void BoiteTexte::copie() const {
-    const std::size_t de = std::min(curseur_, ancre_), a = std::max(curseur_, ancre_);
-    if (de == a) return;
-    // Other programs expect the platform's break; Qt adds the CR on Windows.
-    // The breaks are changed on the bytes, in one pass, and the text is
-    // decoded once: QString::replace on a whole text is quadratic (Qt 6.4).
-    // CR and LF are never part of a multi-byte character, so the text
-    // decoded is the one the bytes gave with their CR LF changed in Qt.
-    const std::string lf = texte::crlf_en_lf(std::string_view(octets_).substr(de, a - de));
-    QApplication::clipboard()->setText(
-        QString::fromLocal8Bit(lf.data(), static_cast<qsizetype>(lf.size())));
-}
-
-void BoiteTexte::colle() {
-    const QString s = QApplication::clipboard()->text();
-    if (!s.isEmpty()) remplace_selection(octets_saisis(s));
-}
-
-void BoiteTexte::mousePressEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
-    deplace(position_en(e->position().toPoint()), e->modifiers() & Qt::ShiftModifier);
-    selection_souris_ = true;
-    e->accept();
-}
-
-void BoiteTexte::mouseMoveEvent(QMouseEvent* e) {
-    if (!selection_souris_ || !(e->buttons() & Qt::LeftButton))
-        return QAbstractScrollArea::mouseMoveEvent(e);
-    deplace(position_en(e->position().toPoint()), true);
-    e->accept();
-}
-
-void BoiteTexte::mouseReleaseEvent(QMouseEvent* e) {
-    selection_souris_ = false;
-    QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
 void BoiteTexte::focusInEvent(QFocusEvent* e) {
@@ -225,9 +210,11 @@ void BoiteTexte::focusOutEvent(QFocusEvent* e) {
 }
 
 void BoiteTexte::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == defilement_.timerId()) return defile_auto();
+    if (e->timerId() == triple_clic_.timerId()) return triple_clic_.stop();
     if (e->timerId() != clignotement_.timerId()) return QAbstractScrollArea::timerEvent(e);
     curseur_allume_ = !curseur_allume_;
-    const int y = marge + (static_cast<int>(ligne_de(curseur_)) - verticalScrollBar()->value()) *
-                              hauteur_ligne();
-    viewport()->update(QRect(0, y, viewport()->width(), hauteur_ligne()));
+    const int y =
+        marge + (static_cast<int>(ligne_de(curseur_)) - verticalScrollBar()->value()) * hauteur_;
+    viewport()->update(QRect(0, y, viewport()->width(), hauteur_));
 }

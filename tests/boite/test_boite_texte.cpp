@@ -1,7 +1,6 @@
 // The text box on the offscreen platform: its bytes, its line index, and what
 // the keyboard, the mouse and the clipboard do to them.
-#include "boite_texte.h"
-#include "clavier.h"
+#include "outils_boite.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,50 +15,6 @@
 #include <random>
 
 namespace {
-
-// The lines as the box should show them: cut at LF, a CR before it dropped.
-std::vector<std::string> lignes_attendues(std::string_view t) {
-    std::vector<std::string> l(1);
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\n')
-            l.emplace_back();
-        else if (!(t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n'))
-            l.back() += t[i];
-    }
-    return l;
-}
-
-std::vector<std::string> lignes(const BoiteTexte& b) {
-    std::vector<std::string> l;
-    for (std::size_t n = 0; n < b.nb_lignes(); ++n)
-        l.emplace_back(b.ligne(n));
-    return l;
-}
-
-// The bytes and the index agree with each other.
-void verifie(const BoiteTexte& b, std::string_view attendu) {
-    EXPECT_EQ(b.texte(), attendu);
-    EXPECT_EQ(lignes(b), lignes_attendues(attendu));
-}
-
-void clic(QWidget* w, QPoint p, Qt::KeyboardModifiers m = {}) {
-    QMouseEvent e(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                  m);
-    QApplication::sendEvent(w, &e);
-    QMouseEvent r(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::LeftButton, {}, m);
-    QApplication::sendEvent(w, &r);
-}
-
-std::string lignes_de_sonde(std::size_t taille) {
-    std::string bloc;
-    for (int i = 0; i < 60; ++i)
-        bloc += "2021-03-04 10:" + std::to_string(i) + ":00\t1.52\t3.10\t12.4\r\n";
-    std::string t;
-    t.reserve(taille + bloc.size());
-    while (t.size() < taille)
-        t += bloc;
-    return t;
-}
 
 TEST(BoiteTexte, OctetsExactsParRemplacementProlongementEtAjout) {
     BoiteTexte b;
@@ -134,31 +89,6 @@ TEST(BoiteTexte, LaLigneLaPlusLongueDonneLaPorteeHorizontale) {
     EXPECT_EQ(b.horizontalScrollBar()->maximum(), 0);
     b.ajoute(std::string(400, 'm'));
     EXPECT_GT(b.horizontalScrollBar()->maximum(), 1000);
-}
-
-// Each case: the text, caret and anchor, what the user does, the bytes after.
-struct Edition {
-    const char* nom;
-    std::string avant;
-    std::size_t curseur, ancre;
-    std::function<void(BoiteTexte&)> geste;
-    std::string apres;
-};
-
-void tape(BoiteTexte& b, const char* s) {
-    tape_au_clavier(&b, QString::fromUtf8(s));
-}
-auto touche(Qt::Key k, Qt::KeyboardModifiers m = {}) {
-    return [k, m](BoiteTexte& b) { QTest::keyClick(&b, k, m); };
-}
-auto puis(std::function<void(BoiteTexte&)> a, std::function<void(BoiteTexte&)> c) {
-    return [a, c](BoiteTexte& b) {
-        a(b);
-        c(b);
-    };
-}
-auto texte_tape(const char* s) {
-    return [s](BoiteTexte& b) { tape(b, s); };
 }
 
 TEST(BoiteTexte, EditionsAuClavier) {
@@ -329,7 +259,9 @@ TEST(BoiteTexte, LaSourisPlaceLeCurseurEtSelectionne) {
     EXPECT_EQ(b.ancre(), 0u);
     EXPECT_EQ(b.curseur(), 12u);
 
-    // A drag from the first line down to below the text selects to its end.
+    // A drag from the first line down to below the text selects to its end
+    // (a click first: a press inside the selection would drag it away).
+    clic(v, QPoint(1, 5));
     const QPoint de(1, 5), a(290, 190);
     QMouseEvent appui(QEvent::MouseButtonPress, de, v->mapToGlobal(de), Qt::LeftButton,
                       Qt::LeftButton, {});
