@@ -94,6 +94,26 @@ presse_papier_de() {
 # xclip stays to serve the text: it must not hold the output of $(...) open.
 met_presse_papier() { xclip -selection clipboard -i >/dev/null 2>&1; }
 
+# attend_repos PID: waits until the process has used no CPU for half a
+# second (a large cumul read and its table built); prints, in µs since the
+# epoch, when it last worked.
+attend_repos() {
+    local avant="" maintenant dernier calme=0
+    dernier=$(us)
+    while [ "$calme" -lt 5 ]; do
+        maintenant=$(awk '{print $14 + $15}' "/proc/$1/stat")
+        if [ "$maintenant" = "$avant" ]; then
+            calme=$((calme + 1))
+        else
+            calme=0
+            dernier=$(us)
+        fi
+        avant=$maintenant
+        sleep 0.1
+    done
+    echo "$dernier"
+}
+
 # attend_reponse PID: waits for the process's window, then for its answer
 # to a ping.
 attend_reponse() {
@@ -180,6 +200,7 @@ for mo in "${TAILLES[@]}"; do
     disques=() wchars=() memoires=() memoires_r=() pp_tableau=() planchers_tableau=()
     rafales=() rafales_doubles=() rafales_desordre=0 retards=() grosses=() charges=()
     reponses_grosses=() memoires_grosses=() memoires_grosses_r=() repos=() pp_cumul=()
+    charges_depart=()
     planchers_cumul=()
     for r in $(seq "$REPETITIONS"); do
         # ---- SCAN, as after start: a copy, the table's PP, a burst, a big
@@ -195,6 +216,9 @@ for mo in "${TAILLES[@]}"; do
         attend_que "$LIM" 0.005 test -e "$W/pp_tableau.txt"
         t2=$(us)
         tableaux_depart+=($((t2 - t0)))
+        # The cumul read and its table built: the commands answer again.
+        t3=$(attend_repos "$p")
+        charges_depart+=($((t3 - t0)))
         sleep 1.5
 
         # One copy of a probe block.
@@ -322,6 +346,7 @@ for mo in "${TAILLES[@]}"; do
         lance_glanette
         p=$P
         id=$(attend_reponse "$p")
+        attend_repos "$p" >/dev/null # the controls are greyed while the cumul is read
         sleep 1.5
         t0=$(us)
         xdotool mousemove --window "$id" 754 95 click --delay 0 1
@@ -337,6 +362,7 @@ for mo in "${TAILLES[@]}"; do
     echo "== cumul de $mo Mo ($taille octets; tableau de $octets_tableau octets après une copie), $REPETITIONS fois"
     echo "  démarrage jusqu'à une fenêtre qui répond: $(ms "${departs[@]}"); fenêtre Qt vide: $(ms "${vides[@]}") (× $(fois "$(mediane "${departs[@]}")" "$(mediane "${vides[@]}")"))"
     echo "  démarrage jusqu'au fichier du tableau écrit: $(ms "${tableaux_depart[@]}")"
+    echo "  démarrage jusqu'au repos (cumul lu, tableau construit, commandes de nouveau actives): $(ms "${charges_depart[@]}")"
     echo "  une copie (bloc de sonde de $lignes_bloc lignes, $octets_bloc octets), de xclip au fichier du cumul écrit: $(ms "${fichiers[@]}"); dd conv=fsync du cumul entier: $(ms "${dds[@]}") (× $(fois "$(mediane "${fichiers[@]}")" "$(mediane "${dds[@]}")")); cat: $(ms "${cats[@]}")"
     echo "    jusqu'au fichier du tableau écrit: $(ms "${tableaux[@]}"); jusqu'à la fenêtre qui répond de nouveau: $(ms "${copies[@]}")"
     echo "    octets écrits pour cette copie de $octets_bloc octets: sur le disque (write_bytes) $(resume 1 %d "${disques[@]}") (× $(fois "$(mediane "${disques[@]}")" "$octets_bloc")); par write() (wchar, X compris) $(resume 1 %d "${wchars[@]}") (× $(fois "$(mediane "${wchars[@]}")" "$octets_bloc"))"
