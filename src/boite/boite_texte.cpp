@@ -141,8 +141,10 @@ void BoiteTexte::set_texte(std::string t) {
         modifie_ = false;
         return;
     }
-    const bool vue_au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-    const bool curseur_au_bout = curseur_ == ancienne && ancre_ == ancienne;
+    const bool ouvre = ancienne == 0 && ouvre_en_haut_;
+    const bool vue_au_bout =
+        !ouvre && verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    const bool curseur_au_bout = !ouvre && curseur_ == ancienne && ancre_ == ancienne;
     if (t.size() > ancienne && std::memcmp(t.data(), octets_.data(), ancienne) == 0) {
         oublie_depuis(ancienne);
         const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;

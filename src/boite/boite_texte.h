@@ -58,6 +58,10 @@ public:
     // True once the user changed the text since the program last set it (by
     // set_texte or remplace_fin), even when undoing brought the bytes back.
     bool modifie() const { return modifie_; }
+    // A text set into the empty box is shown from its top, caret first, as a
+    // text box opens (a table's title row); otherwise from its end, caret at
+    // the end, as a log that grows is followed.
+    void set_ouvre_en_haut(bool en_haut) { ouvre_en_haut_ = en_haut; }
     // Changes whenever the text changes other than by growing at its end, so
     // that what was counted on it can be counted further on the new tail.
     std::uint64_t generation() const { return generation_; }
@@ -267,6 +271,7 @@ private:
     QBasicTimer clignotement_;
     bool curseur_allume_ = true;
     bool modifie_ = false;
+    bool ouvre_en_haut_ = false;
     std::uint64_t generation_ = 0;
 
     boite::Historique historique_;

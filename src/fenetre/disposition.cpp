@@ -194,6 +194,8 @@ void TForm1::construit_controles() {
     for (QListView* l : {ListBox1, ListBox2})
         l->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Memo_tableau = memo(s, "Memo_tableau", {879, 89, 281, 305});
+    // The table opens on its title row; the cumul on its latest copies.
+    Memo_tableau->set_ouvre_en_haut(true);
 
     RadioGroup_specif = place<QGroupBox>(s, "RadioGroup_specif", 666, 298, 185, 105);
     RadioGroup_specif->setTitle(QStringLiteral("Spécificité"));

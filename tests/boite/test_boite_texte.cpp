@@ -306,3 +306,22 @@ TEST(BoiteTexte, GrosTexte) {
 }
 
 } // namespace
+
+// A box that opens on its top shows a text set into it empty from its first
+// line, caret first, and keeps its view as the text grows; the other kind
+// follows the end.
+TEST(BoiteTexte, OuvertureEnHautOuEnBas) {
+    for (const bool en_haut : {true, false}) {
+        SCOPED_TRACE(en_haut);
+        BoiteTexte b;
+        b.resize(300, 200);
+        b.set_ouvre_en_haut(en_haut);
+        b.set_texte(lignes_de_sonde(100 * 40));
+        QScrollBar* v = b.verticalScrollBar();
+        ASSERT_GT(v->maximum(), 0);
+        EXPECT_EQ(v->value(), en_haut ? 0 : v->maximum());
+        EXPECT_EQ(b.curseur(), en_haut ? 0u : b.texte().size());
+        b.ajoute("\r\nencore");
+        EXPECT_EQ(v->value(), en_haut ? 0 : v->maximum());
+    }
+}
