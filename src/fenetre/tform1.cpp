@@ -251,7 +251,11 @@ void TForm1::Edit_nom_tableauChange() {
 }
 
 void TForm1::SpeedButton1Click() {
-    if (noyau_->choisit_dossier()) ecrit(Label1, noyau_->dossier_choisi);
+    const std::string cumul = noyau_->fichier_cumul;
+    if (!noyau_->choisit_dossier()) return;
+    ecrit(Label1, noyau_->dossier_choisi);
+    // A Glanette kept out of its folder moves its files at once: they show.
+    if (noyau_->fichier_cumul != cumul) affiche_chemins();
 }
 
 int TForm1::specif_index() const {
