@@ -82,15 +82,21 @@ std::optional<Journal> lit_journal(const std::string& chemin) {
     return j;
 }
 
+// Every byte, or false at the first write that fails (a full disk).
+bool ecrit_tout(QFile& f, std::string_view octets) {
+    std::size_t ecrit = 0;
+    while (ecrit < octets.size()) {
+        const qint64 n = f.write(octets.data() + ecrit, static_cast<qint64>(octets.size() - ecrit));
+        if (n <= 0) return false;
+        ecrit += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 } // namespace
 
 std::string chemin_journal_ajout(const std::string& fichier) {
     return fichier + ".ajout";
-}
-
-bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
-                       std::int64_t taille_avant) {
-    return remplace_la_fin(chemin, taille_avant, ajout, taille_avant);
 }
 
 bool remplace_la_fin(const std::string& chemin, std::int64_t garde, std::string_view fin,
@@ -111,40 +117,18 @@ bool remplace_la_fin(const std::string& chemin, std::int64_t garde, std::string_
         oublie_ajout(chemin);
         return false;
     }
-    const auto ecrit_tout = [&f](std::string_view octets) {
-        std::size_t ecrit = 0;
-        while (ecrit < octets.size()) {
-            const qint64 n =
-                f.write(octets.data() + ecrit, static_cast<qint64>(octets.size() - ecrit));
-            if (n <= 0) return false;
-            ecrit += static_cast<std::size_t>(n);
-        }
-        return true;
-    };
-    if (f.resize(garde) && f.seek(garde) && ecrit_tout(fin) && synchronise(f)) {
+    if (f.resize(garde) && f.seek(garde) && ecrit_tout(f, fin) && synchronise(f)) {
         acheve_journal(chemin);
         return true;
     }
     // A full disk takes part of the text: the file gets its old end back, so
     // it ends with whole texts, and the next try writes the new end again.
     if (f.resize(garde) && f.seek(garde))
-        ecrit_tout(std::string_view(ancienne_fin.constData(),
-                                    static_cast<std::size_t>(ancienne_fin.size()))) &&
+        ecrit_tout(f, std::string_view(ancienne_fin.constData(),
+                                       static_cast<std::size_t>(ancienne_fin.size()))) &&
             synchronise(f);
     throw Erreur(message_creer(chemin));
 }
-
-namespace {
-bool ecrit_tout(QFile& f, std::string_view octets) {
-    std::size_t ecrit = 0;
-    while (ecrit < octets.size()) {
-        const qint64 n = f.write(octets.data() + ecrit, static_cast<qint64>(octets.size() - ecrit));
-        if (n <= 0) return false;
-        ecrit += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-} // namespace
 
 Ajout ajoute_si_inchange(const std::string& chemin, std::string_view ajout,
                          const EtatFichier& attendu, std::string_view fin_connue,

@@ -24,19 +24,14 @@ namespace core {
 // The append record's path beside the file.
 std::string chemin_journal_ajout(const std::string& fichier);
 
-// Appends `ajout` to a file that must hold exactly `taille_avant` bytes, and
-// syncs it. False, with nothing written, where the record cannot be made (a
-// folder that lets its files be written but none be created, a full disk):
-// the file must then be written whole. Throws Erreur(message_creer) when the
-// file is not of that size or a write fails; the file is then cut back to
-// `taille_avant` where possible.
-[[nodiscard]] bool ajoute_au_fichier(const std::string& chemin, std::string_view ajout,
-                                     std::int64_t taille_avant);
-
-// The same for a file whose end changed: it keeps its first `garde` bytes
-// (of its `taille_avant`) and gets `fin` after them. The record makes a kill
-// at any moment leave the file whole or cut back to `garde`; a failed write
-// puts the old end back.
+// Keeps a file's first `garde` bytes (of its `taille_avant`, which it must
+// hold exactly) and writes `fin` after them, syncing it; `garde` equal to
+// `taille_avant` appends. False, with nothing written, where the record
+// cannot be made (a folder that lets its files be written but none be
+// created, a full disk): the file must then be written whole. Throws
+// Erreur(message_creer) when the file is not of that size or a write fails;
+// the file then gets its old end back where possible. The record makes a
+// kill at any moment leave the file whole or cut back to `garde`.
 [[nodiscard]] bool remplace_la_fin(const std::string& chemin, std::int64_t garde,
                                    std::string_view fin, std::int64_t taille_avant);
 

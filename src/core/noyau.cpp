@@ -144,34 +144,37 @@ void Noyau::oublie_constructeur() {
 
 bool Noyau::construit_au_fond() {
     const std::string& cumul = vue_.texte(Boite::cumul);
-    const auto& etat = ecritures_.etat_cumul_connu();
-    // The thread reads the file: it must hold the box's text.
-    if (cumul.size() < seuil_tableau_de_fond || !etat || ecritures_.cumul_du() ||
-        vue_.edite(Boite::cumul))
-        return false;
+    if (cumul.size() < seuil_tableau_de_fond || vue_.edite(Boite::cumul)) return false;
     oublie_constructeur();
-    // Kept out of the folder, the thread does not write the table there: it
-    // stays owed.
-    fond_ = std::make_unique<TableauDeFond>(TableauDeFond::Demande{
-        fichier_cumul, *etat, cumul.size(), colonnes, bureau_->separateur_decimal(),
-        exclu_ ? "" : fichier_tableau, std::nullopt});
-    return true;
+    return lance_fond(std::nullopt);
 }
 
 bool Noyau::poursuit_au_fond() {
-    const std::string& cumul = vue_.texte(Boite::cumul);
+    // The thread reads the file past what the builder read: it must hold the
+    // box's text byte for byte.
     const auto& etat = ecritures_.etat_cumul_connu();
-    // The thread reads the file: it must hold the box's text, byte for byte.
-    if (!etat || ecritures_.cumul_du() || etat->taille != static_cast<std::int64_t>(cumul.size()))
+    if (!etat || ecritures_.cumul_du() ||
+        etat->taille != static_cast<std::int64_t>(vue_.texte(Boite::cumul).size()))
         return false;
     // The lists shown let go of the rows, which the builder goes on writing.
     vue_.vide_listes();
-    TableauDeFond::Demande d{
-        fichier_cumul,   *etat,       cumul.size(), colonnes, bureau_->separateur_decimal(),
-        fichier_tableau, std::nullopt};
-    d.suite = std::move(constructeur_);
+    std::optional<scan::Constructeur> suite = std::move(constructeur_);
     constructeur_.reset();
-    fond_ = std::make_unique<TableauDeFond>(std::move(d));
+    return lance_fond(std::move(suite));
+}
+
+bool Noyau::lance_fond(std::optional<scan::Constructeur> suite) {
+    // The thread reads the file: it must hold the box's text.
+    const auto& etat = ecritures_.etat_cumul_connu();
+    if (!etat || ecritures_.cumul_du()) {
+        if (suite) constructeur_ = std::move(suite);
+        return false;
+    }
+    // Kept out of the folder, the thread does not write the table there: it
+    // stays owed.
+    fond_ = std::make_unique<TableauDeFond>(TableauDeFond::Demande{
+        fichier_cumul, *etat, vue_.texte(Boite::cumul).size(), colonnes,
+        bureau_->separateur_decimal(), exclu_ ? "" : fichier_tableau, std::move(suite)});
     return true;
 }
 
@@ -191,28 +194,27 @@ void Noyau::attend_tableau() {
 void Noyau::adopte_tableau() {
     TableauDeFond::Resultat r = fond_->prend();
     fond_.reset();
-    if (r.valide && r.suite) {
-        // The end of the table of a large copy: shown as any other end,
-        // while the box still shows the table it goes on from.
+    if (r.valide) {
         constructeur_ = std::move(r.constructeur);
         nb_dates = r.tableau.nb_dates;
         vue_.remplit_listes(std::move(r.tableau.cles), std::move(r.tableau.lignes));
-        const std::string& montre = vue_.texte(Boite::tableau);
+    }
+    const std::string& montre = vue_.texte(Boite::tableau);
+    if (r.valide && r.suite) {
+        // The end of the table of a large copy: shown as any other end,
+        // while the box still shows the table it goes on from.
         if (tableau_montre_ && montre.size() == *tableau_montre_ && !vue_.edite(Boite::tableau) &&
             r.tableau.texte_depuis <= montre.size()) {
             vue_.remplace_fin(Boite::tableau, r.tableau.texte_depuis, r.tableau.texte);
-            tableau_montre_ = vue_.texte(Boite::tableau).size();
+            tableau_montre_ = montre.size();
             ecritures_.tableau_a_ecrire(r.tableau.texte_depuis);
         } else {
             // The box was given another text meanwhile: the whole table.
             tableau_montre_.reset();
         }
     } else if (r.valide) {
-        constructeur_ = std::move(r.constructeur);
-        nb_dates = r.tableau.nb_dates;
-        vue_.remplit_listes(std::move(r.tableau.cles), std::move(r.tableau.lignes));
         vue_.set_texte_compte(Boite::tableau, std::move(r.tableau.texte), r.mesure);
-        tableau_montre_ = vue_.texte(Boite::tableau).size();
+        tableau_montre_ = montre.size();
         if (r.fichier_tableau)
             ecritures_.tableau_lu(r.fichier_tableau, *tableau_montre_);
         else

@@ -198,6 +198,7 @@ private:
     void oublie_constructeur();
     bool construit_au_fond();
     bool poursuit_au_fond();
+    bool lance_fond(std::optional<scan::Constructeur> suite);
     void adopte_tableau();
     // A command that needs the table while it is built says so and ends.
     bool tableau_pret();

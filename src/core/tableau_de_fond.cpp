@@ -85,15 +85,16 @@ void TableauDeFond::construit() {
             r_.constructeur.emplace(std::move(k));
             // The file as the last run left it is usually the table already.
             if (!arret_ && !d_.fichier_tableau.empty()) {
-                if (!fichier_identique(d_.fichier_tableau, r_.tableau.texte)) {
+                bool juste = fichier_identique(d_.fichier_tableau, r_.tableau.texte);
+                if (!juste) {
                     try {
                         ecrire_fichier(d_.fichier_tableau, r_.tableau.texte);
+                        juste = true;
                     } catch (const std::exception&) {
                         // The window's thread writes it again and shows the failure.
                     }
                 }
-                if (fichier_identique(d_.fichier_tableau, r_.tableau.texte))
-                    r_.fichier_tableau = etat_fichier(d_.fichier_tableau);
+                if (juste) r_.fichier_tableau = etat_fichier(d_.fichier_tableau);
             }
             r_.valide = !arret_;
         }

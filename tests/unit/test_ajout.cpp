@@ -142,7 +142,7 @@ TEST(AjoutCoupe, UnJournalInutilisableNeTouchePasAuFichier) {
     DossierTemp d;
     const std::string f = d.fichier("c.txt");
     d.ecrit("c.txt", "ancien");
-    ASSERT_TRUE(core::ajoute_au_fichier(f, "\r\nnouveau", 6));
+    ASSERT_TRUE(core::remplace_la_fin(f, 6, "\r\nnouveau", 6));
     EXPECT_EQ(d.lit("c.txt.ajout"), "");
     journal_pendant(f, 6, 15);
     const std::string journal = d.lit("c.txt.ajout");
@@ -174,7 +174,7 @@ TEST(AjoutCoupe, UnJournalInutilisableNeTouchePasAuFichier) {
 TEST(AjoutCoupe, UnFichierQuiNEstPlusDeLaTailleAttendueNEstPasAllonge) {
     DossierTemp d;
     d.ecrit("c.txt", "abc");
-    EXPECT_THROW(static_cast<void>(core::ajoute_au_fichier(d.fichier("c.txt"), "x", 2)),
+    EXPECT_THROW(static_cast<void>(core::remplace_la_fin(d.fichier("c.txt"), 2, "x", 2)),
                  core::Erreur);
     EXPECT_EQ(d.lit("c.txt"), "abc");
 }

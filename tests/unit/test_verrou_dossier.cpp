@@ -65,7 +65,7 @@ TEST(VerrouDossier, UnDemarrageExcluNeToucheAuxFichiersDePersonne) {
     premiere->copie("ancien");
     d.ecrit("pp_cumul.txt.AbCdEf", "une écriture de la première en cours");
     // An append of the first's cut short: its record, part of its text.
-    ASSERT_TRUE(core::ajoute_au_fichier(d.fichier("pp_cumul.txt"), "\r\nnouveau", 6));
+    ASSERT_TRUE(core::remplace_la_fin(d.fichier("pp_cumul.txt"), 6, "\r\nnouveau", 6));
     ASSERT_EQ(::truncate(d.fichier("pp_cumul.txt").c_str(), 12), 0);
     journal_pendant(d.fichier("pp_cumul.txt"), 6, 15);
 
