@@ -4,7 +4,6 @@
 #include "presse_papier_x11.h"
 #include "grandes_pages.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 
 #if defined(GLANETTE_X11) && QT_CONFIG(xcb)
@@ -466,12 +465,30 @@ std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject* parent) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection()) return nullptr;
     std::unique_ptr<PressePapierX11> p(new PressePapierX11(parent));
-    const xcb_setup_t* reglage = xcb_get_setup(x11->connection());
-    p->base_qt_ = reglage->resource_id_base;
-    p->masque_qt_ = reglage->resource_id_mask;
+    p->serveur_ = ServeurX11::ouvre();
+    if (!p->serveur_) return nullptr;
     p->lecteur_ = std::make_unique<PressePapierX11::Lecteur>(p.get());
     if (!p->lecteur_->ouvre()) return nullptr;
     return p;
+}
+
+bool PressePapierX11::met_texte(std::string texte) {
+    if (!serveur_) return false;
+    if (!lecteur_->utf8)
+        texte = QString::fromLocal8Bit(texte.data(), static_cast<qsizetype>(texte.size()))
+                    .toUtf8()
+                    .toStdString();
+    return serveur_->met(std::move(texte));
+}
+
+bool PressePapierX11::vide() {
+    return serveur_ && serveur_->vide();
+}
+
+// A box's Copy goes through Qt's clipboard, on Qt's own connection: the
+// server then names another owner, and the text is read like any other.
+bool PressePapierX11::possede() const {
+    return serveur_ && serveur_->sert() && proprietaire() == serveur_->fenetre();
 }
 
 #else // no X11 in this build
@@ -492,24 +509,16 @@ std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject*) {
     return nullptr;
 }
 
-#endif
-
-// Qt's own view of whether it owns the clipboard lags behind the server (it
-// learns of a new owner only when its thread gets there), and a take refused
-// by the server leaves it believing it owns: the server's answer counts.
-bool PressePapierX11::met_texte(std::string texte) {
-    mise_.met(texte);
-    return possede();
+bool PressePapierX11::met_texte(std::string) {
+    return false;
 }
-
 bool PressePapierX11::vide() {
-    QGuiApplication::clipboard()->clear();
-    return true;
+    return false;
 }
-
-// The server names Qt's connection as the owner for any text Qt serves, a
-// box's copy as well as ours; Qt then tells which.
 bool PressePapierX11::possede() const {
-    const uint32_t p = proprietaire();
-    return p != 0 && (p & ~masque_qt_) == base_qt_ && mise_.toujours_la();
+    return false;
 }
+struct ServeurX11::Fil {};
+ServeurX11::~ServeurX11() = default;
+
+#endif

@@ -1,11 +1,11 @@
 // The X11 route: a reader of our own on its own X connection and thread, so
 // that an owner that answers slowly, or never, or sends a huge text, costs
-// the window's thread nothing. Writing goes through Qt's clipboard, which
-// serves the selection from the window's thread.
+// the window's thread nothing. Our own texts are served the same way, by a
+// server of their own (serveur_x11.h).
 #pragma once
 
-#include "mise_qt.h"
 #include "presse_papier.h"
+#include "serveur_x11.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,9 +39,5 @@ private:
 
     std::unique_ptr<Lecteur> lecteur_;
     bool en_cours_ = false;
-    // The ids the server hands to Qt's connection: a window with this base
-    // is one through which Qt serves our texts.
-    uint32_t base_qt_ = 0;
-    uint32_t masque_qt_ = 0;
-    MiseQt mise_;
+    std::unique_ptr<ServeurX11> serveur_;
 };

@@ -1,6 +1,7 @@
 // The X11 reader against real owners under an Xvfb of its own: xclip, Qt's
 // own clipboard, and the test owner `proprietaire` (mute, bursts, secret,
-// picture).
+// picture); and our own texts served to real readers: xclip, and a reader
+// that stops half-way.
 #include "presse_papier_x11.h"
 #include "serveur_x.h"
 
@@ -15,8 +16,11 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -316,6 +320,94 @@ TEST_F(PressePapierX11Test, UnTexteCopieParUnWidgetNEstPasLeNotre) {
     EXPECT_TRUE(pp->possede());
     copie("à eux\n");
     EXPECT_FALSE(pp->possede());
+}
+
+// What `xclip -o` reads of the clipboard for a target.
+std::string xclip_lit(const QString& cible) {
+    QProcess xclip;
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", cible});
+    if (!xclip.waitForFinished(60000)) return "(xclip ne rend rien)";
+    const QByteArray b = xclip.readAllStandardOutput();
+    return {b.constData(), static_cast<std::size_t>(b.size())};
+}
+
+TEST_F(PressePapierX11Test, NotreTexteServiAuxLecteurs) {
+    struct Cas {
+        std::string texte;
+        QString cible;
+        std::string attendu;
+    };
+    const std::string grand = grand_texte();
+    const Cas cas[] = {
+        {"à nous\n", "UTF8_STRING", "à nous\n"},
+        {"à nous\n", "text/plain;charset=utf-8", "à nous\n"},
+        {"à nous\n", "STRING", "\xE0 nous\n"},
+        {"", "UTF8_STRING", ""},
+        {grand, "UTF8_STRING", grand},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.cible.toStdString() + " " + std::to_string(c.texte.size()));
+        ASSERT_TRUE(met_des_que_possible(*pp, c.texte));
+        EXPECT_EQ(xclip_lit(c.cible), c.attendu);
+        EXPECT_TRUE(pp->possede());
+    }
+    const std::string cibles = xclip_lit("TARGETS");
+    for (const char* c : {"UTF8_STRING", "STRING", "TARGETS", "TIMESTAMP"})
+        EXPECT_NE(cibles.find(c), std::string::npos) << cibles;
+}
+
+// A reader that asks for a large text and never takes its pieces holds up
+// neither the other readers nor the window.
+TEST_F(PressePapierX11Test, UnLecteurArreteNeRetientPasLesAutres) {
+    const std::string grand = grand_texte();
+    ASSERT_TRUE(met_des_que_possible(*pp, grand));
+
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    auto atome = [c](const char* nom) -> xcb_atom_t {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+            xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(nom)), nom), nullptr),
+            &std::free);
+        return r ? r->atom : XCB_NONE;
+    };
+    const xcb_atom_t clipboard = atome("CLIPBOARD"), utf8 = atome("UTF8_STRING"),
+                     incr = atome("INCR"), prop = atome("LECTEUR_ARRETE");
+    const xcb_window_t w = xcb_generate_id(c);
+    const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, 0, w, ecran->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_convert_selection(c, w, clipboard, utf8, prop, XCB_CURRENT_TIME);
+    xcb_flush(c);
+    xcb_atom_t type = XCB_NONE;
+    while (xcb_generic_event_t* ev = xcb_wait_for_event(c)) {
+        const bool notifie = (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY;
+        std::free(ev);
+        if (!notifie) continue;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> r(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_ANY, 0, 1), nullptr),
+            &std::free);
+        type = r ? r->type : xcb_atom_t{XCB_NONE};
+        break;
+    }
+    // The text goes in pieces; this reader never deletes the property that
+    // would ask for the next one.
+    EXPECT_EQ(type, incr);
+    EXPECT_EQ(xclip_lit("UTF8_STRING"), grand);
+    xcb_disconnect(c);
+    EXPECT_EQ(xclip_lit("UTF8_STRING"), grand);
+}
+
+// Emptying the clipboard leaves it to nobody, whoever held it.
+TEST_F(PressePapierX11Test, ViderLaisseLePressePapierANul) {
+    copie("à eux\n");
+    const qsizetype avant = changements->count();
+    ASSERT_TRUE(pp->vide());
+    ASSERT_TRUE(attend(*changements, avant + 1));
+    const Reponse r = lit(*pp);
+    ASSERT_TRUE(r.lisible);
+    EXPECT_EQ(r.lecture.texte, "");
 }
 
 } // namespace
