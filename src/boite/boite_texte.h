@@ -22,6 +22,7 @@
 #include <QTextLayout>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +93,12 @@ public:
     bool a_selection() const { return curseur_ != ancre_; }
     void selectionne_tout();
     void copie() const;
+    // Where Copy and Cut put the selected bytes instead of Qt's clipboard
+    // (which would decode them and serve them from the window's thread):
+    // true once they are there; false, and Qt's clipboard takes them.
+    void set_copieur(std::function<bool(std::string_view)> copieur) {
+        copieur_ = std::move(copieur);
+    }
     void coupe();
     void colle();
     void supprime_selection();
@@ -289,6 +296,7 @@ private:
     QBasicTimer defilement_;
     bool glisse_dedans_ = false;
     std::size_t depot_ = std::string::npos; // where a drop would go
+    std::function<bool(std::string_view)> copieur_;
     mutable std::vector<QPointer<boite::DonneesBoite>> donnees_;
 
     boite::BarreRecherche* barre_ = nullptr;

@@ -62,8 +62,9 @@ void BoiteTexte::selection_primaire() {
 void BoiteTexte::copie() const {
     const std::size_t de = std::min(curseur_, ancre_), a = std::max(curseur_, ancre_);
     if (de == a) return;
-    QApplication::clipboard()->setText(
-        boite::texte_exporte(std::string_view(octets_).substr(de, a - de)));
+    const std::string_view choisi = std::string_view(octets_).substr(de, a - de);
+    if (copieur_ && copieur_(choisi)) return;
+    QApplication::clipboard()->setText(boite::texte_exporte(choisi));
 }
 
 void BoiteTexte::coupe() {

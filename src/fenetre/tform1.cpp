@@ -41,6 +41,18 @@ TForm1::TForm1(FabriqueBureau fabrique, QWidget* parent) : QMainWindow(parent) {
     bureau_fenetre_ = bureau.get();
     bureau_ = std::move(bureau);
     noyau_ = std::make_unique<core::Noyau>(*bureau_, *this);
+    // The boxes' Copy and Cut go through the program's own clipboard route,
+    // as the PP buttons do: served from its own thread, bytes as they are.
+    for (core::Boite b :
+         {core::Boite::pp, core::Boite::anc_pp, core::Boite::cumul, core::Boite::tableau})
+        boite(b)->set_copieur([this](std::string_view t) {
+            try {
+                bureau_->met_presse_papier(std::string(t));
+                return true;
+            } catch (const core::Erreur&) {
+                return false; // Qt's clipboard takes it
+            }
+        });
     // Each text read gets its own tick, as soon as it is read.
     connect(bureau_fenetre_, &BureauFenetre::top_demande, this, &TForm1::top_lu);
 
@@ -315,8 +327,8 @@ void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fi
     // counts the new end only.
     const auto k = static_cast<std::size_t>(b);
     Compte& c = comptes_[k];
-    const bool compte = c.generation == x->generation() && c.taille == x->texte().size() &&
-                        depuis <= c.taille;
+    const bool compte =
+        c.generation == x->generation() && c.taille == x->texte().size() && depuis <= c.taille;
     if (compte) mesure(b).raccourcit(x->texte(), depuis);
     x->remplace_fin(depuis, fin);
     if (compte) c = {x->generation(), depuis};

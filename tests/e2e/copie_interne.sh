@@ -45,6 +45,8 @@ clique 450 300
 touches ctrl+Home shift+End ctrl+c
 printf '\r\nalpha line' >>"$TMP/cumul"
 attend_cumul "Ctrl+C dans le cumul"
+[ "$(xclip -o -selection clipboard)" = "alpha line" ] ||
+    echec "Ctrl+C dans le cumul ne met pas la ligne au presse-papier"
 
 # The prefix box (678, 250, 89 × 21), which holds "SCAN".
 clique 720 260
