@@ -1,6 +1,7 @@
 // The data-control route on a compositor that offers ext_data_control_v1
 // alone: a stand-in of our own (compositeur_ext), started in a runtime folder
 // of the test's, since no compositor of Debian 12 offers it yet.
+#include "attente.h"
 #include "dossier_temp.h"
 #include "presse_papier_wayland.h"
 
@@ -14,17 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool attend(const std::function<bool()>& condition, int ms = 30'000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // A program of the test that says "prêt" once it serves; ended with the test.
 class Aide {
@@ -75,6 +65,14 @@ class Ext : public ::testing::Test {
 protected:
     DossierTemp d;
     std::unique_ptr<Aide> compositeur;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray affichage = qgetenv("WAYLAND_DISPLAY");
+
+    void TearDown() override {
+        compositeur.reset();
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("WAYLAND_DISPLAY", affichage);
+    }
 
     void SetUp() override {
         const std::string dossier = d.fichier("run");

@@ -1,5 +1,6 @@
 // The data-control route in a real sway session (see sous_sway.sh): texts
 // copied by wl-copy and other owners are read, ours reach wl-paste.
+#include "attente.h"
 #include "dossier_temp.h"
 #include "presse_papier_wayland.h"
 
@@ -17,19 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Waits, serving the event loop, until the condition holds; generous, as
-// it only bounds a hang.
-bool attend(const std::function<bool()>& condition, int ms = 60'000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Lets events already on their way arrive.
 void laisse_passer() {
