@@ -27,9 +27,11 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
     repos_.setSingleShot(true);
     repos_.setInterval(30);
     connect(&repos_, &QTimer::timeout, this, &BureauQt::lit_si_besoin);
+    // The read waits for the event loop's next turn: Qt's route tells a
+    // change from inside met_presse_papier(), before it knows its text.
     connect(route_.get(), &PressePapier::changement, this, [this] {
         change_ = true;
-        lit_et_repose();
+        QMetaObject::invokeMethod(this, &BureauQt::lit_et_repose, Qt::QueuedConnection);
     });
     connect(route_.get(), &PressePapier::lu, this, [this] {
         while (auto l = route_->prend_lecture())

@@ -347,9 +347,12 @@ TEST_F(Wayland, ConnexionCoupeePuisRetablie) {
     copie("avant");
     ASSERT_TRUE(lu("avant"));
 
+    QElapsedTimer depuis;
+    depuis.start();
     ::kill(pid_t(relais.processId()), SIGUSR1);
     ASSERT_TRUE(relais_dit("coupé\n"));
     ASSERT_TRUE(attend([&] { return avertissements == 1; }));
+    std::printf("perte dite en %lld ms\n", (long long)depuis.elapsed());
     EXPECT_STREQ(route->protocole(), "");
     EXPECT_FALSE(r->met_texte("refusé"));
     const int e = echecs;
@@ -362,10 +365,13 @@ TEST_F(Wayland, ConnexionCoupeePuisRetablie) {
     attend([&] { return t.elapsed() > 2500; });
     EXPECT_EQ(avertissements, 1);
 
+    depuis.restart();
     ::kill(pid_t(relais.processId()), SIGUSR2);
     ASSERT_TRUE(relais_dit("ouvert\n"));
     ASSERT_TRUE(attend([&] { return *route->protocole() != 0; }));
     EXPECT_TRUE(lu("pendant"));
+    std::printf("de retour, la copie faite pendant la coupure lue, en %lld ms\n",
+                (long long)depuis.elapsed());
     for (const std::string texte : {"un", "deux", "trois"}) {
         copie(texte);
         EXPECT_TRUE(lu(texte)) << texte;
