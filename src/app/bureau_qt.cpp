@@ -19,23 +19,44 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
                    std::unique_ptr<PressePapier> route)
     : fenetre_(fenetre), dialogue_(dialogue_enregistrement),
       route_(route ? std::move(route) : cree_presse_papier()) {
-    // A burst of changes within a few tens of milliseconds is one change.
+    // A change is read at once; the changes that follow within the settle
+    // are read once, at its end. A burst costs two reads, and a text that
+    // stayed on the clipboard longer than the settle is always read, even
+    // when its owner gave way to another a moment after taking it (XWayland
+    // on Weston hands X two owner changes per copy).
     repos_.setSingleShot(true);
     repos_.setInterval(30);
     connect(&repos_, &QTimer::timeout, this, &BureauQt::lit_si_besoin);
+    // The read waits for the event loop's next turn: Qt's route tells a
+    // change from inside met_presse_papier(), before it knows its text.
     connect(route_.get(), &PressePapier::changement, this, [this] {
         change_ = true;
-        if (!repos_.isActive()) repos_.start();
+        QMetaObject::invokeMethod(this, &BureauQt::lit_et_repose, Qt::QueuedConnection);
     });
     connect(route_.get(), &PressePapier::lu, this, [this] {
         while (auto l = route_->prend_lecture())
             recoit(std::move(*l));
     });
+    // The route's word (its connection lost) comes unasked, while the
+    // watcher goes on: a box that waits for nothing.
+    connect(route_.get(), &PressePapier::avertissement, this, [this](const std::string& m) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Glanette"),
+                                    en_qt(core::avec_point(m)), QMessageBox::Ok, fenetre_);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+    });
     connect(route_.get(), &PressePapier::illisible, this, [this] {
         en_lecture_ = false;
         // A change notified meanwhile is read in its turn.
-        if (change_ && !repos_.isActive()) repos_.start();
+        if (change_) lit_et_repose();
     });
+}
+
+void BureauQt::lit_et_repose() {
+    if (repos_.isActive()) return; // read at the settle's end
+    repos_.start();
+    lit_si_besoin();
 }
 
 void BureauQt::lit_si_besoin() {
@@ -58,7 +79,7 @@ void BureauQt::recoit(Lecture l) {
     en_lecture_ = false;
     lectures_.push_back(std::move(l));
     if (!dans_avant_top_) emit top_demande();
-    if (change_ && !repos_.isActive()) repos_.start();
+    if (change_) lit_et_repose();
 }
 
 bool BureauQt::avant_top() {

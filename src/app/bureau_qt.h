@@ -14,9 +14,10 @@ class QWidget;
 class QFileDialog;
 
 // The clipboard side: reads come from the session's route without ever
-// blocking the window. A change notified by the route is read after a short
-// settle, and each text read is handed to the watcher by its own tick, so
-// copies in quick succession are each taken. While nothing has changed, the
+// blocking the window. A change notified by the route is read at once, and
+// again after a short settle when more changes came meanwhile; each text
+// read is handed to the watcher by its own tick, so copies in quick
+// succession are each taken. While nothing has changed, the
 // clipboard is not read at all.
 class BureauQt : public BureauFenetre {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
 
 private:
     void lit_si_besoin();
+    // Reads now and opens the settle, unless a settle is running already.
+    void lit_et_repose();
     void recoit(Lecture l);
 
     QWidget* fenetre_;

@@ -509,14 +509,18 @@ private:
             if (l.donnees == "secret") return termine(Lecture{{}, true});
             return poursuit_lecture();
         }
-        termine(Lecture{std::move(l.donnees), false});
+        // Bytes that are no text, whatever the type said, are no text.
+        if (!octets_de_texte(l.donnees)) return termine(Lecture{});
+        termine(Lecture{std::move(l.donnees), false}, true);
     }
 
-    void termine(Lecture lecture) {
+    // `etrangere`: the text of another program's offer.
+    void termine(Lecture lecture, bool etrangere = false) {
         fin_lecture();
         auto l = std::make_shared<Lecture>(std::move(lecture));
         QMetaObject::invokeMethod(
-            proprietaire_, [o = proprietaire_, l] { o->livre(std::move(*l)); },
+            proprietaire_,
+            [o = proprietaire_, l, etrangere] { o->lu_par_wayland(std::move(*l), etrangere); },
             Qt::QueuedConnection);
     }
 
@@ -562,6 +566,10 @@ private:
             fin_lecture();
             annonce_illisible();
         }
+        if (annonce_)
+            QMetaObject::invokeMethod(
+                proprietaire_, [o = proprietaire_] { o->connexion_perdue(); },
+                Qt::QueuedConnection);
     }
 
     void libere() {

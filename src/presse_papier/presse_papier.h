@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // What one read found.
 struct Lecture {
@@ -63,6 +64,9 @@ signals:
     // The read gave up: the owner did not answer within the time limit, or
     // the clipboard cannot be read now. Never an empty text.
     void illisible();
+    // Something the user should be told, once: the connection to the
+    // clipboard lost, say. The route goes on as best it can meanwhile.
+    void avertissement(const std::string& message);
 
 protected:
     // A read's end, on the object's thread: its text is queued, then told.
@@ -74,6 +78,14 @@ protected:
 private:
     std::deque<Lecture> lues_;
 };
+
+// True when bytes read under a text type are a text: well-formed UTF-8
+// holding no NUL. Anything else (a bridge that offers a text type for a
+// picture and answers with the picture) counts as no text.
+bool octets_de_texte(std::string_view octets);
+// The same for the Latin-1 of X's STRING, where any byte but NUL is a
+// character.
+bool octets_de_texte_latin1(std::string_view octets);
 
 // The route for this session: Wayland's data-control protocol where the
 // compositor offers it, a reader of our own on X11, Qt's clipboard elsewhere.

@@ -2,10 +2,19 @@
 // wherever no route of our own can run. Its reads answer at once.
 #include "mise_qt.h"
 #include "presse_papier.h"
+#include "texte.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+
+bool octets_de_texte_latin1(std::string_view octets) {
+    return octets.find('\0') == std::string_view::npos;
+}
+
+bool octets_de_texte(std::string_view octets) {
+    return octets_de_texte_latin1(octets) && texte::utf8_bien_forme(octets);
+}
 
 namespace {
 
@@ -25,6 +34,18 @@ bool secret(const QMimeData& d) {
     }
 #endif
     return false;
+}
+
+// A text type whose bytes are no text (a picture offered as text by a
+// bridge) holds no text: its raw UTF-8 where the platform hands it over, and
+// a decoded text holding a NUL.
+bool est_texte(const QMimeData& d) {
+    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+    if (d.formats().contains(utf8)) {
+        const QByteArray b = d.data(utf8);
+        if (!octets_de_texte(std::string_view(b.constData(), std::size_t(b.size())))) return false;
+    }
+    return !d.text().contains(QChar(0));
 }
 
 class PressePapierQt : public PressePapier {
@@ -47,7 +68,7 @@ public:
         Lecture l;
         if (secret(*d)) {
             l.secret = true;
-        } else if (d->hasText()) {
+        } else if (d->hasText() && est_texte(*d)) {
             const QByteArray b = d->text().toLocal8Bit();
             l.texte.assign(b.constData(), static_cast<std::size_t>(b.size()));
         }

@@ -16,6 +16,9 @@ bool PressePapierWayland::met_texte(std::string) {
 bool PressePapierWayland::vide() {
     return false;
 }
+bool PressePapierWayland::possede() const {
+    return false;
+}
 const char* PressePapierWayland::protocole() const {
     return "";
 }
@@ -24,6 +27,7 @@ void PressePapierWayland::source_annulee(std::uint64_t) {}
 #else
 
 #include "fil_wayland.h"
+#include "presse_papier_x11.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -121,13 +125,36 @@ void sur_global(void* d, wl_registry*, std::uint32_t nom, const char* interface,
 void sur_global_retire(void*, wl_registry*, std::uint32_t) {}
 constexpr wl_registry_listener ecoute_registre{sur_global, sur_global_retire};
 
+// Said once when the connection to the compositor is lost.
+const std::string message_connexion_perdue =
+    "Connexion au Presse-papiers de Wayland perdue, reconnexion en cours";
+
 } // namespace
 
 std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject* parent) {
     const char* nom = std::getenv("WAYLAND_DISPLAY");
     if (!nom || !*nom) return nullptr;
+    std::unique_ptr<PressePapierWayland> pp(new PressePapierWayland(parent));
+    if (!pp->connecte()) return nullptr;
+    if (auto x11 = cree_presse_papier_x11(pp.get())) {
+        pp->x11_ = std::move(x11);
+        auto* x = pp->x11_.get();
+        auto* o = pp.get();
+        QObject::connect(x, &PressePapier::changement, o, [o] {
+            if (!o->fil_) emit o->changement();
+        });
+        QObject::connect(x, &PressePapier::lu, o, [o, x] {
+            while (auto l = x->prend_lecture())
+                o->reponse_x11(std::move(l));
+        });
+        QObject::connect(x, &PressePapier::illisible, o, [o] { o->reponse_x11(std::nullopt); });
+    }
+    return pp;
+}
+
+bool PressePapierWayland::connecte() {
     wl_display* affichage = wl_display_connect(nullptr);
-    if (!affichage) return nullptr;
+    if (!affichage) return false;
 
     Globaux g;
     wl_registry* registre = wl_display_get_registry(affichage);
@@ -135,21 +162,24 @@ std::unique_ptr<PressePapier> cree_presse_papier_wayland(QObject* parent) {
     if (wl_display_roundtrip(affichage) < 0 || !g.siege || (!g.ext && !g.wlr)) {
         wl_registry_destroy(registre);
         wl_display_disconnect(affichage);
-        return nullptr;
+        return false;
     }
-
-    std::unique_ptr<PressePapierWayland> pp(new PressePapierWayland(parent));
     // The connection belongs to the thread's object from here on.
+    std::unique_ptr<FilWayland> fil;
     if (g.ext)
-        pp->fil_ = std::make_unique<Liaison<data_control_ext>>(affichage, pp.get());
+        fil = std::make_unique<Liaison<data_control_ext>>(affichage, this);
     else
-        pp->fil_ = std::make_unique<Liaison<data_control_wlr>>(affichage, pp.get());
-    const bool lie = g.ext ? pp->fil_->lie(registre, g.ext, g.version_ext, g.siege)
-                           : pp->fil_->lie(registre, g.wlr, g.version_wlr, g.siege);
+        fil = std::make_unique<Liaison<data_control_wlr>>(affichage, this);
+    const bool lie = g.ext ? fil->lie(registre, g.ext, g.version_ext, g.siege)
+                           : fil->lie(registre, g.wlr, g.version_wlr, g.siege);
     wl_registry_destroy(registre);
-    if (!lie) return nullptr;
-    pp->fil_->demarre();
-    return pp;
+    if (!lie) {
+        fil->arrete();
+        return false;
+    }
+    fil->demarre();
+    fil_ = std::move(fil);
+    return true;
 }
 
 PressePapierWayland::PressePapierWayland(QObject* parent) : PressePapier(parent) {}
@@ -159,10 +189,17 @@ PressePapierWayland::~PressePapierWayland() {
 }
 
 void PressePapierWayland::demande_lecture() {
-    fil_->envoie({FilWayland::Commande::lire, nullptr, 0});
+    if (fil_) return fil_->envoie({FilWayland::Commande::lire, nullptr, 0});
+    if (x11_) {
+        lecture_x11_ = true;
+        return x11_->demande_lecture();
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { emit illisible(); }, Qt::QueuedConnection);
 }
 
 bool PressePapierWayland::met_texte(std::string texte) {
+    if (!fil_) return x11_ && x11_->met_texte(std::move(texte));
     if (fil_->rompu()) return false;
     possede_ = true;
     fil_->envoie({FilWayland::Commande::met, std::make_shared<const std::string>(std::move(texte)),
@@ -171,18 +208,69 @@ bool PressePapierWayland::met_texte(std::string texte) {
 }
 
 bool PressePapierWayland::vide() {
+    if (!fil_) return x11_ && x11_->vide();
     if (fil_->rompu()) return false;
     possede_ = false;
     fil_->envoie({FilWayland::Commande::vide, nullptr, ++generation_});
     return true;
 }
 
+bool PressePapierWayland::possede() const {
+    if (!fil_) return x11_ && x11_->possede();
+    return possede_;
+}
+
 const char* PressePapierWayland::protocole() const {
-    return fil_->protocole();
+    return fil_ ? fil_->protocole() : "";
 }
 
 void PressePapierWayland::source_annulee(std::uint64_t generation) {
     if (generation == generation_) possede_ = false;
 }
 
+void PressePapierWayland::lu_par_wayland(Lecture l, bool etrangere) {
+    auto* x11 = static_cast<PressePapierX11*>(x11_.get());
+    if (!etrangere || !x11 || l.texte.empty()) return livre(std::move(l));
+    en_attente_ = std::move(l);
+    x11->demande_marque();
+}
+
+void PressePapierWayland::reponse_x11(std::optional<Lecture> l) {
+    if (en_attente_) {
+        // A secret only when the X side's marked text is the one read: the
+        // X side may still hold the clipboard before this one.
+        Lecture t = std::move(*en_attente_);
+        en_attente_.reset();
+        if (l && l->secret && l->texte == t.texte) t = Lecture{{}, true};
+        livre(std::move(t));
+    }
+    if (lecture_x11_) {
+        lecture_x11_ = false;
+        if (l)
+            livre(std::move(*l));
+        else
+            emit illisible();
+    }
+}
+
+void PressePapierWayland::connexion_perdue() {
+    if (!fil_) return;
+    fil_->arrete();
+    fil_.reset();
+    possede_ = false;
+    if (!reconnexion_) {
+        reconnexion_ = new QTimer(this);
+        reconnexion_->setInterval(1000);
+        connect(reconnexion_, &QTimer::timeout, this, [this] {
+            if (!connecte()) return;
+            reconnexion_->stop();
+            // Whatever was copied meanwhile is read now.
+            emit changement();
+        });
+    }
+    reconnexion_->start();
+    // The X side holds what was copied last, maybe meanwhile.
+    if (x11_) emit changement();
+    emit avertissement(message_connexion_perdue);
+}
 #endif

@@ -104,6 +104,7 @@ struct PressePapierX11::Lecteur {
 
     std::atomic<bool> arret{false};
     std::atomic<bool> lecture_demandee{false};
+    std::atomic<bool> marque_demandee{false};
 
     // The state of the running read, touched by the reader thread only.
     enum class Etape { repos, heure, cibles, indice, texte, incr };
@@ -118,6 +119,9 @@ struct PressePapierX11::Lecteur {
     uint64_t generation = 0;
     uint64_t generation_lue = 0;
     bool bloque = false;
+    // A read for the mark only, and whether the mark said secret.
+    bool marque_seule = false;
+    bool secret_vu = false;
 
     explicit Lecteur(PressePapierX11* o) : objet(o) {}
 
@@ -180,7 +184,8 @@ struct PressePapierX11::Lecteur {
         [[maybe_unused]] auto n = ::write(reveil, &un, sizeof un);
     }
 
-    void demande() {
+    void demande(bool marque) {
+        marque_demandee = marque;
         lecture_demandee = true;
         reveille();
     }
@@ -256,6 +261,10 @@ struct PressePapierX11::Lecteur {
             ++generation;
             bloque = false;
             annonce_changement();
+            // A read running asks an owner that has given way, and may never
+            // hear from it (a bridge drops the requests of a source replaced):
+            // it starts again with the new one.
+            if (etape != Etape::repos) recommence();
         } else if (type == XCB_SELECTION_NOTIFY) {
             selection_recue(reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
         } else if (type == XCB_PROPERTY_NOTIFY) {
@@ -267,6 +276,8 @@ struct PressePapierX11::Lecteur {
 
     void commence() {
         if (etape != Etape::repos) return; // the running read answers
+        marque_seule = marque_demandee.exchange(false);
+        secret_vu = false;
         if (bloque) {
             repond(std::nullopt);
             return;
@@ -289,6 +300,15 @@ struct PressePapierX11::Lecteur {
         xcb_flush(c);
         etape = Etape::heure;
         patiente();
+    }
+
+    void recommence() {
+        if (etape == Etape::incr) xcb_delete_property(c, fenetre, atomes[propriete_recu]);
+        etape = Etape::repos;
+        recu = {};
+        candidats.clear();
+        marque_demandee = marque_seule;
+        commence();
     }
 
     void abandonne() {
@@ -363,8 +383,12 @@ struct PressePapierX11::Lecteur {
                               valeur.size() / sizeof(xcb_atom_t));
             break;
         case Etape::indice:
-            if (!refuse && type != atomes[incr] && valeur == "secret")
-                return repond(Lecture{{}, true});
+            if (!refuse && type != atomes[incr] && valeur == "secret") {
+                if (!marque_seule) return repond(Lecture{{}, true});
+                secret_vu = true; // the text follows, for the caller to compare
+            } else if (marque_seule) {
+                return repond(Lecture{});
+            }
             essaie_suivant();
             break;
         case Etape::texte:
@@ -405,6 +429,8 @@ struct PressePapierX11::Lecteur {
         if (indice_offert) {
             etape = Etape::indice;
             convertit(atomes[indice_secret]);
+        } else if (marque_seule) {
+            repond(Lecture{});
         } else {
             essaie_suivant();
         }
@@ -419,8 +445,14 @@ struct PressePapierX11::Lecteur {
     }
 
     void termine_texte() {
+        const bool latin1 = cible == XCB_ATOM_STRING;
+        // Bytes that are no text, whatever the target said (a bridge serving
+        // a picture under UTF8_STRING), are a clipboard without text.
+        if (!(latin1 ? octets_de_texte_latin1(recu) : octets_de_texte(recu)))
+            return repond(Lecture{});
         Lecture l;
-        if (cible == XCB_ATOM_STRING) {
+        l.secret = secret_vu;
+        if (latin1) {
             if (tout_ascii(recu))
                 l.texte = std::move(recu);
             else
@@ -445,7 +477,13 @@ PressePapierX11::~PressePapierX11() = default;
 void PressePapierX11::demande_lecture() {
     if (en_cours_) return;
     en_cours_ = true;
-    lecteur_->demande();
+    lecteur_->demande(false);
+}
+
+void PressePapierX11::demande_marque() {
+    if (en_cours_) return;
+    en_cours_ = true;
+    lecteur_->demande(true);
 }
 
 uint32_t PressePapierX11::proprietaire() const {
@@ -498,6 +536,9 @@ struct PressePapierX11::Lecteur {};
 PressePapierX11::PressePapierX11(QObject* parent) : PressePapier(parent) {}
 PressePapierX11::~PressePapierX11() = default;
 void PressePapierX11::demande_lecture() {
+    emit illisible();
+}
+void PressePapierX11::demande_marque() {
     emit illisible();
 }
 void PressePapierX11::termine(std::optional<Lecture>) {}

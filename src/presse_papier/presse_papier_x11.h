@@ -21,6 +21,13 @@ public:
     bool vide() override;
     bool possede() const override;
 
+    // A read that looks for the password managers' mark only: lu() gives an
+    // empty text when the owner does not mark its contents secret, and the
+    // text with `secret` set when it does, for the caller to tell whether
+    // the secret is the text it got another way. A call while a read runs
+    // adds nothing.
+    void demande_marque();
+
     // Time an owner has to answer one request (for a text sent in pieces,
     // each piece) before the read gives up.
     static constexpr int delai_ms = 1000;

@@ -1,8 +1,15 @@
 // A clipboard owner for tests, in plain xcb, that behaves as asked:
 //   proprietaire muet                              takes the clipboard, never answers
 //   proprietaire rafale N intervalle_ms prefixe    prefixe1..prefixeN, one every interval
+//   proprietaire double N intervalle_ms prefixe    the same, each copy taken twice 5 ms
+//                                                  apart by two windows of ours, as XWayland
+//                                                  on Weston does: the first never answers,
+//                                                  the second serves the text
 //   proprietaire secret TEXTE                      a text marked secret by a password manager
 //   proprietaire image                             a picture only, no text
+//   proprietaire image_en_texte                    a picture offered as image/png and as
+//                                                  UTF8_STRING, answered with its bytes under
+//                                                  both (as a bridge may do)
 //   proprietaire ping FENETRE LIMITE_MS            _NET_WM_PING to a window: prints the
 //                                                  answer's time in ms, fails past the limit
 // It runs until killed and prints nothing unless it cannot work.
@@ -19,7 +26,8 @@
 namespace {
 
 xcb_connection_t* c;
-xcb_window_t fenetre;
+xcb_window_t fenetre, fenetre2;
+xcb_window_t muette = XCB_NONE; // a window of ours that answers nothing
 xcb_atom_t clipboard, targets;
 
 struct Offre {
@@ -43,11 +51,11 @@ xcb_atom_t atome(const char* nom) {
 }
 
 // Takes the clipboard again, which tells every watcher that it changed.
-void prend() {
-    xcb_set_selection_owner(c, fenetre, clipboard, XCB_CURRENT_TIME);
+void prend(xcb_window_t par = fenetre) {
+    xcb_set_selection_owner(c, par, clipboard, XCB_CURRENT_TIME);
     xcb_get_selection_owner_reply_t* r =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
-    if (!r || r->owner != fenetre) meurt("le presse-papiers ne peut être pris");
+    if (!r || r->owner != par) meurt("le presse-papiers ne peut être pris");
     std::free(r);
 }
 
@@ -84,8 +92,10 @@ void sert(const xcb_selection_request_event_t* req) {
 void attend(bool muet, const std::chrono::steady_clock::time_point* jusqua) {
     for (;;) {
         while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
-            if ((ev->response_type & 0x7f) == XCB_SELECTION_REQUEST && !muet)
-                sert(reinterpret_cast<const xcb_selection_request_event_t*>(ev));
+            const auto* req = reinterpret_cast<const xcb_selection_request_event_t*>(ev);
+            if ((ev->response_type & 0x7f) == XCB_SELECTION_REQUEST && !muet &&
+                req->owner != muette)
+                sert(req);
             std::free(ev);
         }
         if (xcb_connection_has_error(c)) std::exit(0); // the server is gone
@@ -109,9 +119,11 @@ long entier(const char* s) {
 }
 
 [[noreturn]] void usage() {
-    std::fputs("usage: proprietaire muet | rafale N intervalle_ms prefixe | secret TEXTE | image | "
-               "ping FENETRE LIMITE_MS\n",
-               stderr);
+    std::fputs(
+        "usage: proprietaire muet | rafale|double N intervalle_ms prefixe | secret TEXTE | image | "
+        "image_en_texte | "
+        "ping FENETRE LIMITE_MS\n",
+        stderr);
     std::exit(2);
 }
 
@@ -166,8 +178,9 @@ int ping(xcb_window_t cible, long limite_ms) {
 int main(int argc, char** argv) {
     if (argc < 2) usage();
     const std::string mode = argv[1];
-    if (!((mode == "muet" && argc == 2) || (mode == "rafale" && argc == 5) ||
-          (mode == "secret" && argc == 3) || (mode == "image" && argc == 2) ||
+    if (!((mode == "muet" && argc == 2) || ((mode == "rafale" || mode == "double") && argc == 5) ||
+          (mode == "secret" && argc == 3) ||
+          ((mode == "image" || mode == "image_en_texte") && argc == 2) ||
           (mode == "ping" && argc == 4)))
         usage();
 
@@ -176,6 +189,9 @@ int main(int argc, char** argv) {
     const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     fenetre = xcb_generate_id(c);
     xcb_create_window(c, 0, fenetre, ecran->root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    fenetre2 = xcb_generate_id(c);
+    xcb_create_window(c, 0, fenetre2, ecran->root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     clipboard = atome("CLIPBOARD");
     targets = atome("TARGETS");
@@ -189,19 +205,28 @@ int main(int argc, char** argv) {
         offres = {{utf8, argv[2]}, {atome("x-kde-passwordManagerHint"), "secret"}};
         prend();
         attend(false, nullptr);
-    } else if (mode == "image") {
-        offres = {{atome("image/png"), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}};
+    } else if (mode == "image" || mode == "image_en_texte") {
+        const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        offres = {{atome("image/png"), png}};
+        if (mode == "image_en_texte") offres.push_back({utf8, png});
         prend();
         attend(false, nullptr);
     } else {
         const long n = entier(argv[2]);
         const auto intervalle = std::chrono::milliseconds(entier(argv[3]));
         const xcb_atom_t texte_utf8 = atome("text/plain;charset=utf-8");
+        if (mode == "double") muette = fenetre;
         auto prochaine = std::chrono::steady_clock::now();
         for (long i = 1; i <= n; ++i) {
             const std::string texte = argv[4] + std::to_string(i);
             offres = {{utf8, texte}, {texte_utf8, texte}, {XCB_ATOM_STRING, texte}};
             prend();
+            if (mode == "double") {
+                const auto peu_apres =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+                attend(false, &peu_apres);
+                prend(fenetre2);
+            }
             prochaine += intervalle;
             if (i < n) attend(false, &prochaine);
         }

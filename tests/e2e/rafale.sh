@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Copies in quick succession are each taken, in order, once; a text marked
+# Copies in quick succession are each taken, in order, once, also when each
+# copy changes the owner twice within a few milliseconds; a text marked
 # secret by a password manager is never taken; an owner that never answers
 # leaves the window answering.
 source "$(dirname "$0")/commun.sh"
@@ -50,4 +51,15 @@ copie 'après le muet'
 kill "$muet"
 attend_octets "$W/pp_cumul_tmp.txt" 'après le muet' 5
 egal_octets "$W/pp_cumul.txt" "${attendu%\\r\\n}\r\naprès le muet"
-echo "rafale: 60 copies à 0,2 s prises, secret laissé, fenêtre réactive face au muet: 1 passed, 0 failed"
+
+# Twenty copies 0.3 s apart, each taken twice 5 ms apart by two owners, the
+# first of which never answers (as XWayland on Weston hands them over): the
+# change is read at once, the read given up for the second owner as soon as
+# it comes, and each text, there far longer than the settle, is taken once,
+# in order.
+"$PROPRIETAIRE" double 20 300 double- &
+PIDS+=($!)
+doubles=""
+for i in $(seq 20); do doubles+="double-$i\r\n"; done
+attend_octets "$W/pp_cumul.txt" "${attendu%\\r\\n}\r\naprès le muet\r\n${doubles%\\r\\n}" 30
+echo "rafale: 60 copies à 0,2 s prises, 20 copies à double changement prises, secret laissé, fenêtre réactive face au muet: 1 passed, 0 failed"

@@ -1,7 +1,10 @@
 // A clipboard owner for the tests, on the compositor's data-control protocol:
-// offers each TYPE=VALEUR given (split at the last "=") (VALEUR "@muet": the type is offered but
-// its pipe is held open and never written), says "prêt" once the compositor has its source, "envoi
-// TYPE" at each request, and ends when its source is replaced or on SIGTERM.
+// offers each TYPE=VALEUR given (split at the last "="), says "prêt" once the
+// compositor has its source, "envoi TYPE" at each request, and ends when its
+// source is replaced or on SIGTERM. Some values stand for others:
+//   @muet    the type is offered but its pipe is held open and never written
+//   @png     the bytes of a picture
+//   @latin1  "café" in Latin-1
 #include "data_control.h"
 
 #include <cstdio>
@@ -22,11 +25,13 @@ template <class P> struct Source {
     static void sur_envoi(void*, typename P::source*, const char* type, std::int32_t fd) {
         std::printf("envoi %s\n", type);
         std::fflush(stdout);
-        const auto& v = valeurs[type];
+        std::string v = valeurs[type];
         if (v == "@muet") {
             muets.push_back(fd);
             return;
         }
+        if (v == "@png") v = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        if (v == "@latin1") v = "caf\xe9";
         for (std::size_t fait = 0; fait < v.size();) {
             auto n = write(fd, v.data() + fait, v.size() - fait);
             if (n <= 0) break;

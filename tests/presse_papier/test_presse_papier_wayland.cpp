@@ -1,5 +1,6 @@
 // The data-control route in a real sway session (see sous_sway.sh): texts
 // copied by wl-copy and other owners are read, ours reach wl-paste.
+#include "attente.h"
 #include "dossier_temp.h"
 #include "presse_papier_wayland.h"
 
@@ -8,26 +9,15 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Waits, serving the event loop, until the condition holds; generous, as
-// it only bounds a hang.
-bool attend(const std::function<bool()>& condition, int ms = 60'000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Lets events already on their way arrive.
 void laisse_passer() {
@@ -37,9 +27,21 @@ void laisse_passer() {
     }
 }
 
+// The compositor's own socket, for the helpers below while a test points
+// WAYLAND_DISPLAY at a relay.
+QByteArray compositeur;
+
+void vers_le_compositeur(QProcess& p) {
+    if (compositeur.isEmpty()) return;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("WAYLAND_DISPLAY", QString::fromLocal8Bit(compositeur));
+    p.setProcessEnvironment(env);
+}
+
 // wl-copy with the file's bytes; it goes on serving them in the background.
 void wl_copy(const std::string& fichier, const QStringList& options = {}) {
     QProcess p;
+    vers_le_compositeur(p);
     p.setStandardInputFile(QString::fromStdString(fichier));
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
@@ -54,6 +56,7 @@ std::optional<std::string> wl_paste(const QStringList& options = {},
                                     std::chrono::milliseconds* duree = nullptr) {
     DossierTemp d;
     QProcess p;
+    vers_le_compositeur(p);
     p.setStandardOutputFile(QString::fromStdString(d.fichier("colle")));
     p.setStandardErrorFile(QProcess::nullDevice());
     const auto debut = std::chrono::steady_clock::now();
@@ -176,6 +179,20 @@ TEST_F(Wayland, SansTexteLaLectureEstVide) {
     EXPECT_EQ(illisibles, 0);
 }
 
+// A text type answered with bytes that are no text: no text.
+TEST_F(Wayland, OctetsQuiNeSontPasUnTexte) {
+    for (const char* valeur : {"@png", "@latin1"}) {
+        SCOPED_TRACE(valeur);
+        const int c = changements;
+        Proprietaire p({"image/png=@png", QString("UTF8_STRING=") + valeur});
+        ASSERT_TRUE(attend([&] { return changements > c; }));
+        auto l = lit();
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->texte, "");
+        EXPECT_FALSE(l->secret);
+    }
+}
+
 // The owner's answer to the password managers' mark decides.
 TEST_F(Wayland, MarqueDesGestionnairesDeMotsDePasse) {
     struct Cas {
@@ -280,6 +297,98 @@ TEST_F(Wayland, ProprietaireMuet) {
     auto l = lit();
     ASSERT_TRUE(l);
     EXPECT_EQ(l->texte, "enfin");
+}
+
+// The route's own connection cut for real, through a relay between it and
+// the compositor, which lives on: the loss is said once, reads give up while
+// no connection can be had (no X here to stand in), and once the relay lets
+// connections through again the route is back, reads what was copied
+// meanwhile and every copy after that.
+TEST_F(Wayland, ConnexionCoupeePuisRetablie) {
+    const QString nom = QString("relais-%1").arg(QCoreApplication::applicationPid());
+    QProcess relais;
+    std::string dit;
+    auto relais_dit = [&](const char* mot) {
+        return attend([&] {
+            dit += relais.readAllStandardOutput().toStdString();
+            return dit.find(mot) != std::string::npos;
+        });
+    };
+    relais.start(RELAIS_WAYLAND, {nom});
+    ASSERT_TRUE(relais_dit("prêt\n"));
+    compositeur = qgetenv("WAYLAND_DISPLAY");
+    qputenv("WAYLAND_DISPLAY", nom.toLocal8Bit());
+    struct Remet {
+        ~Remet() {
+            qputenv("WAYLAND_DISPLAY", compositeur);
+            compositeur.clear();
+        }
+    } remet;
+
+    std::unique_ptr<PressePapier> r = cree_presse_papier_wayland(nullptr);
+    ASSERT_TRUE(r);
+    auto* route = static_cast<PressePapierWayland*>(r.get());
+    std::vector<std::string> textes;
+    int avertissements = 0, echecs = 0;
+    QObject::connect(r.get(), &PressePapier::changement, [&] { r->demande_lecture(); });
+    QObject::connect(r.get(), &PressePapier::lu, [&] {
+        while (auto l = r->prend_lecture())
+            textes.push_back(l->texte);
+    });
+    QObject::connect(r.get(), &PressePapier::illisible, [&] { ++echecs; });
+    QObject::connect(r.get(), &PressePapier::avertissement, [&](const std::string& m) {
+        ++avertissements;
+        EXPECT_FALSE(m.empty());
+    });
+    auto lu = [&](const std::string& t) {
+        return attend([&] { return !textes.empty() && textes.back() == t; });
+    };
+
+    copie("avant");
+    ASSERT_TRUE(lu("avant"));
+
+    QElapsedTimer depuis;
+    depuis.start();
+    ::kill(pid_t(relais.processId()), SIGUSR1);
+    ASSERT_TRUE(relais_dit("coupé\n"));
+    ASSERT_TRUE(attend([&] { return avertissements == 1; }));
+    std::printf("perte dite en %lld ms\n", (long long)depuis.elapsed());
+    EXPECT_STREQ(route->protocole(), "");
+    EXPECT_FALSE(r->met_texte("refusé"));
+    const int e = echecs;
+    r->demande_lecture();
+    EXPECT_TRUE(attend([&] { return echecs > e; }));
+    copie("pendant");
+    // Several tries to connect again fail meanwhile, and say nothing more.
+    QElapsedTimer t;
+    t.start();
+    attend([&] { return t.elapsed() > 2500; });
+    EXPECT_EQ(avertissements, 1);
+
+    depuis.restart();
+    ::kill(pid_t(relais.processId()), SIGUSR2);
+    ASSERT_TRUE(relais_dit("ouvert\n"));
+    ASSERT_TRUE(attend([&] { return *route->protocole() != 0; }));
+    EXPECT_TRUE(lu("pendant"));
+    std::printf("de retour, la copie faite pendant la coupure lue, en %lld ms\n",
+                (long long)depuis.elapsed());
+    for (const std::string texte : {"un", "deux", "trois"}) {
+        copie(texte);
+        EXPECT_TRUE(lu(texte)) << texte;
+    }
+    laisse_passer();
+    const std::vector<std::string> attendus = {"avant", "pendant", "un", "deux", "trois"};
+    std::vector<std::string> sans_doubles;
+    for (const auto& x : textes)
+        if (sans_doubles.empty() || sans_doubles.back() != x) sans_doubles.push_back(x);
+    EXPECT_EQ(sans_doubles, attendus);
+    EXPECT_EQ(avertissements, 1);
+
+    // Our texts reach the others again.
+    ASSERT_TRUE(r->met_texte("de retour"));
+    EXPECT_TRUE(attend([] { return wl_paste() == std::optional<std::string>("de retour"); }));
+    relais.terminate();
+    relais.waitForFinished();
 }
 
 // Big texts both ways; the times are shown, not judged.

@@ -152,6 +152,36 @@ TEST_F(PressePapierX11Test, TextesTelsQuDonnes) {
     }
 }
 
+// Bytes that are no text under a text target are no text: a clipboard
+// without text, not a text of garbage.
+TEST_F(PressePapierX11Test, OctetsQuiNeSontPasUnTexte) {
+    struct Cas {
+        std::string donne;
+        QString cible;
+    };
+    const Cas cas[] = {
+        {"caf\xe9\n", "UTF8_STRING"},                   // Latin-1 said to be UTF-8
+        {std::string("a\0b", 3), "UTF8_STRING"},        // a NUL
+        {"\xc3\x28 coupé", "text/plain;charset=utf-8"}, // a cut sequence
+        {std::string("un\0deux", 6), "STRING"},         // a NUL in Latin-1
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.cible.toStdString() + " " + ::testing::PrintToString(c.donne));
+        copie(c.donne, c.cible);
+        const Reponse r = lit(*pp);
+        ASSERT_TRUE(r.lisible);
+        EXPECT_EQ(r.lecture.texte, "");
+        EXPECT_FALSE(r.lecture.secret);
+    }
+    // A picture that its owner also offers as UTF8_STRING, answered with the
+    // picture's bytes.
+    proprietaire({"image_en_texte"});
+    const Reponse r = lit(*pp);
+    ASSERT_TRUE(r.lisible);
+    EXPECT_EQ(r.lecture.texte, "");
+    EXPECT_FALSE(r.lecture.secret);
+}
+
 TEST_F(PressePapierX11Test, GrandTexteEnMorceaux) {
     const std::string texte = grand_texte();
     copie(texte);
