@@ -30,6 +30,9 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
     // The read waits for the event loop's next turn: Qt's route tells a
     // change from inside met_presse_papier(), before it knows its text.
     connect(route_.get(), &PressePapier::changement, this, [this] {
+        // A route that reads each change itself hands its texts over in
+        // order, also those of a burst made while the window was busy.
+        if (route_->lit_chaque_changement()) return;
         change_ = true;
         QMetaObject::invokeMethod(this, &BureauQt::lit_et_repose, Qt::QueuedConnection);
     });
@@ -103,8 +106,11 @@ std::optional<std::string> BureauQt::lit_presse_papier() {
     secret_ = l.secret;
     connu_ = !secret_;
     if (secret_) return std::nullopt; // never taken, not even as an empty text
-    // Our own text comes back as we put it, whatever its bytes.
-    if (route_->possede() || (relu_ && texte::normalise_sauts(l.texte) == *relu_)) l.texte = mis_;
+    // Our own text comes back as we put it, whatever its bytes. A route that
+    // reads each change itself tells which reads were ours: the texts of
+    // other programs read before may still wait their turn here.
+    const bool notre = route_->lit_chaque_changement() ? l.nous : route_->possede();
+    if (notre || (relu_ && texte::normalise_sauts(l.texte) == *relu_)) l.texte = mis_;
     return std::move(l.texte);
 }
 

@@ -19,6 +19,9 @@ struct Lecture {
     // A password manager marked the contents as secret; the text is left
     // empty and must never be taken.
     bool secret = false;
+    // The clipboard served the program's own text (a route that reads each
+    // change by itself says so without reading it back): the text is empty.
+    bool nous = false;
 };
 
 class PressePapier : public QObject {
@@ -29,6 +32,10 @@ public:
     // True when changement() comes at every change of the clipboard, so that
     // a clipboard with no change since the last read needs no new read.
     virtual bool signale_changements() const = 0;
+    // True when the route reads each change by itself, as soon as it comes,
+    // and hands the texts over in order (lu()); a change then needs no read
+    // asked for.
+    virtual bool lit_chaque_changement() const { return false; }
 
     // Starts a read; lu() or illisible() follows, once. A call while a read
     // runs adds nothing: the running read answers.

@@ -2,6 +2,7 @@
 // wherever no route of our own can run. Its reads answer at once.
 #include "mise_qt.h"
 #include "presse_papier.h"
+#include "presse_papier_x11.h"
 #include "texte.h"
 
 #include <QClipboard>
@@ -104,7 +105,10 @@ std::unique_ptr<PressePapier> cree_presse_papier(QObject* parent) {
     if (auto p = cree_presse_papier_wayland(parent)) return p;
 #endif
 #ifdef GLANETTE_X11
-    if (auto p = cree_presse_papier_x11(parent)) return p;
+    if (auto p = cree_presse_papier_x11(parent)) {
+        static_cast<PressePapierX11*>(p.get())->lit_de_lui_meme();
+        return p;
+    }
 #endif
     return cree_presse_papier_qt(parent);
 }

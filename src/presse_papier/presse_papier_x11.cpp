@@ -104,6 +104,10 @@ struct PressePapierX11::Lecteur {
 
     std::atomic<bool> arret{false};
     std::atomic<bool> lecture_demandee{false};
+    // Each owner change read at once; the window through which our own
+    // texts are served, never read back then.
+    std::atomic<bool> de_lui_meme{false};
+    std::atomic<xcb_window_t> a_nous{XCB_NONE};
     std::atomic<bool> marque_demandee{false};
 
     // The state of the running read, touched by the reader thread only.
@@ -264,7 +268,10 @@ struct PressePapierX11::Lecteur {
             // A read running asks an owner that has given way, and may never
             // hear from it (a bridge drops the requests of a source replaced):
             // it starts again with the new one.
-            if (etape != Etape::repos) recommence();
+            if (etape != Etape::repos)
+                recommence();
+            else if (de_lui_meme)
+                commence();
         } else if (type == XCB_SELECTION_NOTIFY) {
             selection_recue(reinterpret_cast<const xcb_selection_notify_event_t*>(ev));
         } else if (type == XCB_PROPERTY_NOTIFY) {
@@ -290,6 +297,10 @@ struct PressePapierX11::Lecteur {
         }
         if (proprio->owner == XCB_NONE) {
             repond(Lecture{});
+            return;
+        }
+        if (de_lui_meme && proprio->owner == a_nous) {
+            repond(Lecture{{}, false, true});
             return;
         }
         generation_lue = generation;
@@ -486,6 +497,12 @@ void PressePapierX11::demande_marque() {
     lecteur_->demande(true);
 }
 
+void PressePapierX11::lit_de_lui_meme() {
+    de_lui_meme_ = true;
+    lecteur_->a_nous = serveur_->fenetre();
+    lecteur_->de_lui_meme = true;
+}
+
 uint32_t PressePapierX11::proprietaire() const {
     return lecteur_->proprietaire();
 }
@@ -559,6 +576,7 @@ bool PressePapierX11::vide() {
 bool PressePapierX11::possede() const {
     return false;
 }
+void PressePapierX11::lit_de_lui_meme() {}
 struct ServeurX11::Fil {};
 ServeurX11::~ServeurX11() = default;
 

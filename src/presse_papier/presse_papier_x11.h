@@ -28,6 +28,13 @@ public:
     // adds nothing.
     void demande_marque();
 
+    // From now on each owner change is read by the reader's thread at once,
+    // whatever the window's thread is doing: copies made in a burst while
+    // the window is busy are each read, before their owners go. The program's
+    // own text is not read back: its Lecture says `nous`.
+    void lit_de_lui_meme();
+    bool lit_chaque_changement() const override { return de_lui_meme_; }
+
     // Time an owner has to answer one request (for a text sent in pieces,
     // each piece) before the read gives up.
     static constexpr int delai_ms = 1000;
@@ -46,5 +53,6 @@ private:
 
     std::unique_ptr<Lecteur> lecteur_;
     bool en_cours_ = false;
+    bool de_lui_meme_ = false;
     std::unique_ptr<ServeurX11> serveur_;
 };

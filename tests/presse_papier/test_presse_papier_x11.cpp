@@ -6,6 +6,7 @@
 #include "serveur_x.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -350,6 +352,51 @@ TEST_F(PressePapierX11Test, UnTexteCopieParUnWidgetNEstPasLeNotre) {
     EXPECT_TRUE(pp->possede());
     copie("à eux\n");
     EXPECT_FALSE(pp->possede());
+}
+
+// Copies made while the window's thread is busy (a large text taken, a
+// file written) are each read, in order, by a route that reads each change
+// itself: xclip serves a text only until the next copy takes its place.
+TEST_F(PressePapierX11Test, RafalePendantQueLaFenetreEstOccupee) {
+    std::unique_ptr<PressePapier> route = cree_presse_papier_x11(nullptr);
+    ASSERT_TRUE(route);
+    static_cast<PressePapierX11*>(route.get())->lit_de_lui_meme();
+    EXPECT_TRUE(route->lit_chaque_changement());
+    std::vector<Lecture> lues;
+    QObject::connect(route.get(), &PressePapier::lu, [&] {
+        while (auto l = route->prend_lecture())
+            lues.push_back(std::move(*l));
+    });
+    std::vector<std::string> attendus;
+    for (int i = 0; i < 5; ++i)
+        attendus.push_back("copie " + std::to_string(i));
+    std::thread copies([&] {
+        for (const std::string& t : attendus) {
+            const std::string commande =
+                "printf '" + t + "' | xclip -selection clipboard -i >/dev/null 2>&1";
+            EXPECT_EQ(std::system(commande.c_str()), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    // This thread runs no event loop meanwhile, as a busy window would not.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    copies.join();
+    QDeadlineTimer fin(20000);
+    while (lues.size() < attendus.size() && !fin.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::vector<std::string> textes;
+    for (const Lecture& l : lues)
+        textes.push_back(l.texte);
+    EXPECT_EQ(textes, attendus);
+
+    // Our own text is known as ours without being read back.
+    lues.clear();
+    ASSERT_TRUE(met_des_que_possible(*route, "à nous\n"));
+    while (lues.empty() && !fin.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(lues.size(), 1u);
+    EXPECT_TRUE(lues[0].nous);
+    EXPECT_EQ(lues[0].texte, "");
 }
 
 // What `xclip -o` reads of the clipboard for a target.
