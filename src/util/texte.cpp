@@ -1,6 +1,7 @@
 #include "texte.h"
 #include "grandes_pages.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -130,10 +131,19 @@ std::size_t nb_lignes(std::string_view t) {
 
 std::size_t nb_caracteres(std::string_view t) {
     if (!utf8) return t.size();
-    std::size_t n = 0;
-    for (char c : t)
-        n += suite_utf8(c) ? 0 : 1;
-    return n;
+    // Every byte but the continuation bytes (10xxxxxx) starts a character.
+    // Eight bytes at a time: a byte's bit 6 shifted into its bit 7 leaves
+    // bit 7 set in the continuation bytes alone.
+    std::size_t suites = 0, i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        std::uint64_t huit;
+        std::memcpy(&huit, t.data() + i, 8);
+        suites +=
+            static_cast<std::size_t>(std::popcount(huit & ~(huit << 1) & 0x8080808080808080u));
+    }
+    for (; i < t.size(); ++i)
+        suites += suite_utf8(t[i]) ? 1 : 0;
+    return t.size() - suites;
 }
 
 std::size_t octets_debut(std::string_view t, std::size_t n) {

@@ -51,6 +51,23 @@ TEST(Texte, CaracteresUtf8) {
     EXPECT_EQ(nb_caracteres("abc"), 3u);
     EXPECT_EQ(nb_caracteres("é"), 1u);
     EXPECT_EQ(nb_caracteres("aé\r\n"), 4u);
+    // Counted eight bytes at a time: sequences of every length across the
+    // eight-byte steps, from every offset.
+    const std::string motif = "aé€😀\r\nxyz";
+    std::string long_texte;
+    std::size_t attendu = 0;
+    for (int i = 0; i < 7; ++i) {
+        long_texte += motif;
+        attendu += 9;
+    }
+    for (std::size_t debut = 0; debut < 12; ++debut) {
+        const std::string_view v = std::string_view(long_texte).substr(debut);
+        std::size_t n = 0;
+        for (char c : v)
+            n += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+        EXPECT_EQ(nb_caracteres(v), n) << debut;
+    }
+    EXPECT_EQ(nb_caracteres(long_texte), attendu);
     const std::string t = "aéb"; // 4 bytes
     EXPECT_EQ(octets_debut(t, 0), 0u);
     EXPECT_EQ(octets_debut(t, 2), 3u);
