@@ -8,6 +8,8 @@
 
 #if defined(GLANETTE_X11) && QT_CONFIG(xcb)
 
+#include "connexion_x11.h"
+
 #include <QString>
 
 #include <algorithm>
@@ -17,23 +19,15 @@
 #include <cstring>
 #include <iterator>
 #include <langinfo.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
-
-// Replies of xcb are malloc'ed.
-template <class T> struct Libere {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T> using Reponse = std::unique_ptr<T, Libere<T>>;
+using x11::horloge;
+using x11::Reponse;
 
 // The largest piece asked for in one GetProperty, in 32-bit units. A property
 // is at most one request long (16 MB with big requests), so one read takes it
@@ -92,17 +86,12 @@ bool tout_ascii(const std::string& s) {
 
 } // namespace
 
-struct PressePapierX11::Lecteur {
+struct PressePapierX11::Lecteur : x11::Connexion {
     PressePapierX11* objet;
-    xcb_connection_t* c = nullptr;
-    xcb_window_t fenetre = XCB_NONE;
     xcb_atom_t atomes[nb_atomes] = {};
     uint8_t premier_evenement_xfixes = 0;
     bool utf8 = true;
-    int reveil = -1;
-    std::thread fil;
 
-    std::atomic<bool> arret{false};
     std::atomic<bool> lecture_demandee{false};
     // Each owner change read at once; the window through which our own
     // texts are served, never read back then.
@@ -129,19 +118,10 @@ struct PressePapierX11::Lecteur {
 
     explicit Lecteur(PressePapierX11* o) : objet(o) {}
 
-    ~Lecteur() {
-        if (fil.joinable()) {
-            arret = true;
-            reveille();
-            fil.join();
-        }
-        if (c) xcb_disconnect(c);
-        if (reveil >= 0) ::close(reveil);
-    }
+    ~Lecteur() { arrete_fil(); }
 
     bool ouvre() {
-        c = xcb_connect(nullptr, nullptr);
-        if (!c || xcb_connection_has_error(c)) return false;
+        if (!connecte()) return false;
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
         if (!ext || !ext->present) return false;
         premier_evenement_xfixes = ext->first_event;
@@ -149,43 +129,16 @@ struct PressePapierX11::Lecteur {
             xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr));
         if (!version || version->major_version < 1) return false;
 
-        xcb_intern_atom_cookie_t cookies[nb_atomes];
-        for (int i = 0; i < nb_atomes; ++i)
-            cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(noms_atomes[i])),
-                                         noms_atomes[i]);
-        for (int i = 0; i < nb_atomes; ++i) {
-            Reponse<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
-            if (!r) return false;
-            atomes[i] = r->atom;
-        }
-
-        const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        if (!ecran) return false;
-        fenetre = xcb_generate_id(c);
-        const uint32_t masque = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c, 0, fenetre, ecran->root, -10, -10, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                          &masque);
+        if (!interne(noms_atomes, atomes, nb_atomes) || !cree_fenetre()) return false;
         xcb_xfixes_select_selection_input(
             c, fenetre, atomes[clipboard],
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        // A round trip, so that a refused request shows now rather than later.
-        Reponse<xcb_get_input_focus_reply_t> sync(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        if (!sync || xcb_connection_has_error(c)) return false;
-
+        if (!termine_ouverture()) return false;
         utf8 = locale_en_utf8();
-        reveil = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (reveil < 0) return false;
         fil = std::thread([this] { boucle(); });
         return true;
-    }
-
-    void reveille() {
-        const uint64_t un = 1;
-        [[maybe_unused]] auto n = ::write(reveil, &un, sizeof un);
     }
 
     void demande(bool marque) {
@@ -225,26 +178,9 @@ struct PressePapierX11::Lecteur {
 
     void boucle() {
         while (!arret) {
-            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
-                traite(ev);
-                std::free(ev);
-            }
-            if (xcb_connection_has_error(c)) break;
+            if (!distribue([this](const xcb_generic_event_t* ev) { traite(ev); })) break;
 
-            int attente = -1;
-            if (etape != Etape::repos) {
-                const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    echeance - horloge::now());
-                attente = static_cast<int>(
-                    std::max<std::chrono::milliseconds::rep>(0, reste.count() + 1));
-            }
-            pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {reveil, POLLIN, 0}};
-            ::poll(fds, 2, attente);
-
-            if (fds[1].revents & POLLIN) {
-                uint64_t n;
-                [[maybe_unused]] auto lus = ::read(reveil, &n, sizeof n);
-            }
+            attend(etape != Etape::repos ? x11::attente_jusqua(echeance) : -1);
             if (arret) break;
             if (lecture_demandee.exchange(false)) commence();
             if (etape != Etape::repos && horloge::now() >= echeance) abandonne();
@@ -252,10 +188,7 @@ struct PressePapierX11::Lecteur {
         // The server is gone: every read from now on gives up at once.
         while (!arret) {
             if (lecture_demandee.exchange(false)) repond(std::nullopt);
-            pollfd fd = {reveil, POLLIN, 0};
-            ::poll(&fd, 1, -1);
-            uint64_t n;
-            [[maybe_unused]] auto lus = ::read(reveil, &n, sizeof n);
+            attend_reveil();
         }
     }
 

@@ -2,6 +2,7 @@
 // descriptor; the window's thread hands it an order (take or leave the
 // clipboard) and waits for the server's answer, which comes at once.
 #include "serveur_x11.h"
+#include "connexion_x11.h"
 
 #include <QString>
 
@@ -9,26 +10,18 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <optional>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace {
 
-using horloge = std::chrono::steady_clock;
-
-template <class T> struct Libere {
-    void operator()(T* p) const { std::free(p); }
-};
-template <class T> using Reponse = std::unique_ptr<T, Libere<T>>;
+using x11::horloge;
+using x11::Reponse;
 
 // A reader that takes no piece for this long is given up.
 constexpr auto delai_transfert = std::chrono::seconds(10);
@@ -66,14 +59,9 @@ Texte en_latin1(const std::string& utf8) {
 
 } // namespace
 
-struct ServeurX11::Fil {
-    xcb_connection_t* c = nullptr;
-    xcb_window_t fenetre = XCB_NONE;
+struct ServeurX11::Fil : x11::Connexion {
     xcb_atom_t atomes[nb_atomes] = {};
     std::size_t morceau = 0;
-    int reveil = -1;
-    std::thread fil;
-    std::atomic<bool> arret{false};
     std::atomic<bool> sert{false};
 
     // The order handed over by the window's thread, and its answer.
@@ -101,52 +89,19 @@ struct ServeurX11::Fil {
     };
     std::vector<Transfert> transferts;
 
-    ~Fil() {
-        if (fil.joinable()) {
-            arret = true;
-            reveille();
-            fil.join();
-        }
-        if (c) xcb_disconnect(c);
-        if (reveil >= 0) ::close(reveil);
-    }
+    ~Fil() { arrete_fil(); }
 
     bool ouvre() {
-        c = xcb_connect(nullptr, nullptr);
-        if (!c || xcb_connection_has_error(c)) return false;
-        xcb_intern_atom_cookie_t cookies[nb_atomes];
-        for (int i = 0; i < nb_atomes; ++i)
-            cookies[i] = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(noms_atomes[i])),
-                                         noms_atomes[i]);
-        for (int i = 0; i < nb_atomes; ++i) {
-            Reponse<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
-            if (!r) return false;
-            atomes[i] = r->atom;
-        }
-        const xcb_screen_t* ecran = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        if (!ecran) return false;
-        fenetre = xcb_generate_id(c);
-        const uint32_t masque = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c, 0, fenetre, ecran->root, -10, -10, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                          &masque);
+        if (!connecte() || !interne(noms_atomes, atomes, nb_atomes) || !cree_fenetre())
+            return false;
         // A request's length is counted in 4-byte words (big requests
         // included); a piece leaves room for the request's own header, and
         // stays a size that readers take in one go.
         const std::size_t maximum = std::size_t{xcb_get_maximum_request_length(c)} * 4;
         morceau = std::clamp<std::size_t>(maximum / 4, 64 << 10, 4 << 20);
-        Reponse<xcb_get_input_focus_reply_t> sync(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        if (!sync || xcb_connection_has_error(c)) return false;
-        reveil = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (reveil < 0) return false;
+        if (!termine_ouverture()) return false;
         fil = std::thread([this] { boucle(); });
         return true;
-    }
-
-    void reveille() {
-        const uint64_t un = 1;
-        [[maybe_unused]] auto n = ::write(reveil, &un, sizeof un);
     }
 
     // From the window's thread.
@@ -163,27 +118,15 @@ struct ServeurX11::Fil {
 
     void boucle() {
         while (!arret) {
-            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
-                traite(ev);
-                std::free(ev);
-            }
-            if (xcb_connection_has_error(c)) break;
+            if (!distribue([this](const xcb_generic_event_t* ev) { traite(ev); })) break;
             int attente = -1;
             if (!transferts.empty()) {
                 auto premiere = transferts.front().echeance;
                 for (const Transfert& t : transferts)
                     premiere = std::min(premiere, t.echeance);
-                const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    premiere - horloge::now());
-                attente = static_cast<int>(
-                    std::max<std::chrono::milliseconds::rep>(0, reste.count() + 1));
+                attente = x11::attente_jusqua(premiere);
             }
-            pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {reveil, POLLIN, 0}};
-            ::poll(fds, 2, attente);
-            if (fds[1].revents & POLLIN) {
-                uint64_t n;
-                [[maybe_unused]] auto lus = ::read(reveil, &n, sizeof n);
-            }
+            attend(attente);
             prend_ordre();
             abandonne_les_muets();
         }
@@ -199,10 +142,7 @@ struct ServeurX11::Fil {
                     cv.notify_all();
                 }
             }
-            pollfd fd = {reveil, POLLIN, 0};
-            ::poll(&fd, 1, -1);
-            uint64_t n;
-            [[maybe_unused]] auto lus = ::read(reveil, &n, sizeof n);
+            attend_reveil();
         }
     }
 
