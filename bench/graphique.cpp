@@ -9,15 +9,16 @@
 // (3 by default) openings, each followed by 15 frames of each kind.
 #include "graphique.h"
 #include "colonnes.h"
-#include "qt_offscreen.h"
 #include "tableau.h"
 
+#include <QApplication>
 #include <QChartView>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -32,7 +33,7 @@ double ms(horloge::time_point depuis) {
 }
 
 struct Mesures {
-    std::vector<double> ouverture, zoom, deplacement;
+    std::vector<double> ouverture, lecture, zoom, deplacement, decimation, peinture;
 };
 
 // The events of a frame, then the view painted.
@@ -50,7 +51,13 @@ Mesures mesure(const std::string& table, int repetitions) {
         const auto t = horloge::now();
         auto* g = new graphique::FenetreGraphique;
         g->resize(1200, 700);
+        // The processor's time of the thread: what the read costs whatever
+        // else the machine runs.
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
         g->charge(table, '.');
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        m.lecture.push_back((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
         g->show();
         QApplication::processEvents();
         g->vue->viewport()->repaint();
@@ -69,8 +76,16 @@ Mesures mesure(const std::string& table, int repetitions) {
                           Qt::NoModifier);
             QApplication::sendEvent(vue, &e);
         };
-        for (int i = 0; i < 15; ++i)
+        for (int i = 0; i < 15; ++i) {
             m.zoom.push_back(image(*g, [&] { roue(1); }));
+            // The decimation alone, for the same view.
+            const auto t = horloge::now();
+            for (const std::size_t c : g->colonnes_montrees())
+                g->donnees().decime(c, g->vue_debut(), g->vue_fin(), 1100);
+            m.decimation.push_back(ms(t));
+            // The view painted again, nothing changed.
+            m.peinture.push_back(image(*g, [] {}));
+        }
         souris(QEvent::MouseButtonPress, milieu);
         for (int i = 1; i <= 15; ++i)
             m.deplacement.push_back(image(*g, [&] {
@@ -102,7 +117,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_graphique CUMUL\n");
         return 2;
     }
-    application_hors_ecran();
+    QApplication application(argc, argv);
     std::ifstream f(argv[1], std::ios::binary);
     const std::string cumul{std::istreambuf_iterator<char>(f), {}};
     scan::Colonnes c;
@@ -120,8 +135,14 @@ int main(int argc, char** argv) {
                 lignes - 1, table.size(), cumul.size(), repetitions);
     std::printf("  ouverture: %s; 1000 lignes: %s\n", resume(grande.ouverture).c_str(),
                 resume(petite.ouverture).c_str());
+    std::printf("  dont la lecture du tableau (temps processeur): %s; 1000 lignes: %s\n",
+                resume(grande.lecture).c_str(), resume(petite.lecture).c_str());
     std::printf("  image d'un cran de molette: %s; 1000 lignes: %s\n", resume(grande.zoom).c_str(),
                 resume(petite.zoom).c_str());
+    std::printf("  dont la décimation des trois colonnes: %s; 1000 lignes: %s\n",
+                resume(grande.decimation).c_str(), resume(petite.decimation).c_str());
+    std::printf("  la même vue peinte à nouveau: %s; 1000 lignes: %s\n",
+                resume(grande.peinture).c_str(), resume(petite.peinture).c_str());
     std::printf("  image d'un pas de glissé: %s; 1000 lignes: %s\n",
                 resume(grande.deplacement).c_str(), resume(petite.deplacement).c_str());
 }

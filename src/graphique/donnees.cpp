@@ -145,9 +145,13 @@ void Donnees::charge(std::string_view texte, char separateur) {
     }
     valeurs_.resize(intitules_.size());
     pyramides_.resize(intitules_.size());
+    // A probe's row takes 40 bytes or more: room for all at once, never
+    // moved while the rows come.
     const std::size_t prevu = texte.size() / 40;
     debuts_.reserve(prevu);
     temps_.reserve(prevu);
+    for (auto& v : valeurs_)
+        v.reserve(prevu);
     lit_lignes(texte, fin_titre_);
     range(0);
 }
@@ -186,17 +190,21 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis) {
         debuts_.push_back(static_cast<std::uint64_t>(p - texte.data()));
         // Cell 1 the time, then one cell a column; missing cells are gaps,
         // cells past the last heading are not read.
+        // Cells are short: a plain loop finds their ends sooner than memchr.
+        const auto fin_cellule = [fin_ligne](const char* c) {
+            while (c < fin_ligne && *c != '\t')
+                ++c;
+            return c;
+        };
         const char* c = p;
-        const char* tab = static_cast<const char*>(std::memchr(c, '\t', fin_ligne - c));
-        temps_.push_back(
-            lit_horodatage({c, static_cast<std::size_t>((tab ? tab : fin_ligne) - c)}));
+        const char* tab = fin_cellule(c);
+        temps_.push_back(lit_horodatage({c, static_cast<std::size_t>(tab - c)}));
         for (std::size_t k = 0; k < nc; ++k) {
             double v = nan;
-            if (tab) {
+            if (tab < fin_ligne) {
                 c = tab + 1;
-                tab = static_cast<const char*>(std::memchr(c, '\t', fin_ligne - c));
-                v = lit_valeur({c, static_cast<std::size_t>((tab ? tab : fin_ligne) - c)},
-                               separateur_);
+                tab = fin_cellule(c);
+                if (tab > c) v = lit_valeur({c, static_cast<std::size_t>(tab - c)}, separateur_);
             }
             valeurs_[k].push_back(static_cast<float>(v));
         }
@@ -223,9 +231,14 @@ void Donnees::range(std::size_t depuis) {
     }
     dans_l_ordre_ = ordonne;
     const std::size_t refait = ordonne && avant ? depuis : 0;
-    for (std::size_t c = 0; c < pyramides_.size(); ++c)
-        pyramides_[c].refait(refait, nb_ranges(),
-                             [this, c](std::size_t k) { return v_range(c, k); });
+    for (std::size_t c = 0; c < pyramides_.size(); ++c) {
+        if (ordonne)
+            pyramides_[c].refait(refait, nb_ranges(),
+                                 static_cast<const float*>(valeurs_[c].data()));
+        else
+            pyramides_[c].refait(refait, nb_ranges(),
+                                 [this, c](std::size_t k) { return v_range(c, k); });
+    }
 }
 
 bool Donnees::a_des_nombres(std::size_t colonne) const {
@@ -280,7 +293,7 @@ std::vector<Point> Donnees::decime(std::size_t c, double t0, double t1, int larg
         for (std::size_t k = a; k < b; ++k)
             pousse(t_range(k), v(k));
     } else {
-        r.reserve(4 * static_cast<std::size_t>(largeur) + 4);
+        r.reserve(3 * static_cast<std::size_t>(largeur) + 4);
         std::size_t ka = a;
         for (int j = 0; j < largeur; ++j) {
             const std::size_t kb =
@@ -295,12 +308,17 @@ std::vector<Point> Donnees::decime(std::size_t c, double t0, double t1, int larg
                     ++premier;
                 while (std::isnan(v(dernier)))
                     --dernier;
-                pousse(t_range(premier), v(premier));
-                if (dernier != premier) {
+                if (dernier == premier) {
+                    pousse(t_range(premier), v(premier));
+                } else {
+                    // The lowest and highest values, the nearer to where the
+                    // line comes from first: a column's pixels drawn once.
                     const double milieu = (t_range(premier) + t_range(dernier)) / 2;
-                    pousse(milieu, e.bas);
-                    pousse(milieu, e.haut);
-                    pousse(t_range(dernier), v(dernier));
+                    const double avant = r.empty() ? v(premier) : r.back().v;
+                    const bool bas_d_abord =
+                        std::isnan(avant) || std::abs(avant - e.bas) <= std::abs(avant - e.haut);
+                    pousse(milieu, bas_d_abord ? e.bas : e.haut);
+                    pousse(milieu, bas_d_abord ? e.haut : e.bas);
                 }
             }
             ka = kb;

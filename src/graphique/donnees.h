@@ -53,9 +53,10 @@ public:
 
     // Column `colonne` between the times t0 and t1 drawn on `largeur` pixel
     // columns: the points themselves while there are fewer than two a pixel
-    // column, else for each pixel column its first point, its lowest and
-    // highest values and its last point. A pixel column whose points all
-    // lack a value breaks the line; one without points joins its neighbours.
+    // column, else for each pixel column its lowest and highest values (at
+    // the middle of its points' times), or its one value. A pixel column
+    // whose points all lack a value breaks the line; one without points
+    // joins its neighbours.
     // The points just outside the range come too, so that the line reaches
     // the edges.
     std::vector<Point> decime(std::size_t colonne, double t0, double t1, int largeur) const;

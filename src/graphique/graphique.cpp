@@ -56,24 +56,35 @@ public:
         if (zone.isEmpty() || !(dt > 0)) return;
         p->setClipRect(zone);
         p->setRenderHint(QPainter::Antialiasing, false);
-        QPolygonF ligne;
+        // Each line as its segments, in one call: pieces between gaps are
+        // many where values come and go, and a call each costs more than
+        // their pixels.
+        QVector<QLineF> segments;
         for (std::size_t i = 0; i < f_->traces_.size(); ++i) {
             const auto [bas, haut] = f_->etendues_[i];
-            p->setPen(QPen(f_->series_[i]->color(), 1.5));
-            const auto trace = [&] {
-                if (ligne.size() == 1) p->drawPoint(ligne[0]);
-                if (ligne.size() > 1) p->drawPolyline(ligne);
-                ligne.clear();
-            };
+            const double ex = zone.width() / dt, ey = zone.height() / (haut - bas);
+            segments.clear();
+            bool suite = false;
+            QPointF avant;
             for (const Point& pt : f_->traces_[i]) {
                 if (std::isnan(pt.v)) {
-                    trace();
+                    suite = false;
                     continue;
                 }
-                ligne.append({zone.left() + (pt.t - f_->t0_) / dt * zone.width(),
-                              zone.bottom() - (pt.v - bas) / (haut - bas) * zone.height()});
+                const QPointF ici(zone.left() + (pt.t - f_->t0_) * ex,
+                                  zone.bottom() - (pt.v - bas) * ey);
+                // A piece's first point, alone between two gaps, shows as a dot.
+                segments.append(QLineF(suite ? avant : ici, ici));
+                avant = ici;
+                suite = true;
             }
-            trace();
+            // One pixel wide: the raster engine's thin-line path. A wider
+            // pen strokes the zigzag of the pixel columns as polygons,
+            // seconds for a few thousand points.
+            QPen crayon(f_->series_[i]->color(), 1);
+            crayon.setCosmetic(true);
+            p->setPen(crayon);
+            p->drawLines(segments);
         }
     }
 

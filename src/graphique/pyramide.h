@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace graphique {
@@ -32,7 +33,7 @@ public:
     static constexpr std::size_t pas = 32;
 
     // The points from `depuis` on changed, and there are now `n`; `v(k)` is
-    // the k-th point's value.
+    // the k-th point's value, or `v` points to them side by side.
     template <class V> void refait(std::size_t depuis, std::size_t n, V v) {
         std::size_t taille = n;
         for (std::size_t niveau = 0; taille > 1; ++niveau) {
@@ -44,11 +45,18 @@ public:
             for (std::size_t b = depuis; b < blocs; ++b) {
                 Etendue x;
                 const std::size_t fin = std::min(taille, (b + 1) * pas);
-                for (std::size_t k = b * pas; k < fin; ++k) {
-                    if (niveau == 0)
-                        x.prend(v(k));
-                    else
+                if (niveau > 0) {
+                    for (std::size_t k = b * pas; k < fin; ++k)
                         x.prend(niveaux_[niveau - 1][k]);
+                } else if constexpr (std::is_same_v<V, const float*>) {
+                    // Points side by side: a loop the compiler makes vector.
+                    for (std::size_t k = b * pas; k < fin; ++k) {
+                        x.bas = v[k] < x.bas ? v[k] : x.bas;
+                        x.haut = v[k] > x.haut ? v[k] : x.haut;
+                    }
+                } else {
+                    for (std::size_t k = b * pas; k < fin; ++k)
+                        x.prend(v(k));
                 }
                 e[b] = x;
             }

@@ -248,7 +248,7 @@ TEST(Decimation, LeMinEtLeMaxDeChaqueColonneDePixels) {
                 x.haut = std::max(x.haut, d.valeur(c, k));
             }
             const std::vector<Point> p = d.decime(c, a, b, largeur);
-            EXPECT_LE(p.size(), 4u * largeur + 2);
+            EXPECT_LE(p.size(), 3u * largeur + 2);
             for (const Point& x : p) {
                 const int j = pixel(x.t);
                 if (j < 0 || nan(x.v)) continue;
