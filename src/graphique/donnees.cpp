@@ -39,6 +39,27 @@ std::int64_t jours_depuis_1970(std::int64_t a, unsigned m, unsigned j) {
 
 double lit_horodatage(std::string_view s) {
     s = sans_espaces(s);
+    // A probe's own layout, "2021-03-04 10:15:00", at once.
+    if (s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
+        s[16] == ':') {
+        int n[6];
+        bool ok = true;
+        for (int k = 0, i = 0; k < 6; ++k, i += k == 1 ? 5 : 3) {
+            const int longueur = k == 0 ? 4 : 2;
+            n[k] = 0;
+            for (int j = 0; j < longueur; ++j) {
+                ok = ok && chiffre(s[static_cast<std::size_t>(i + j)]);
+                n[k] = n[k] * 10 + (s[static_cast<std::size_t>(i + j)] - '0');
+            }
+        }
+        if (ok && n[1] >= 1 && n[1] <= 12 && n[2] >= 1 && n[2] <= 31 && n[3] <= 23 && n[4] <= 59 &&
+            n[5] <= 60)
+            return static_cast<double>(jours_depuis_1970(n[0], static_cast<unsigned>(n[1]),
+                                                         static_cast<unsigned>(n[2]))) *
+                       86400.0 +
+                   n[3] * 3600.0 + n[4] * 60.0 + n[5];
+        if (ok) return nan;
+    }
     std::size_t i = 0;
     const auto nombre = [&](std::size_t min, std::size_t max, int& n) {
         const std::size_t debut = i;

@@ -60,31 +60,48 @@ public:
         // many where values come and go, and a call each costs more than
         // their pixels.
         QVector<QLineF> segments;
+        QVector<QRect> colonnes;
         for (std::size_t i = 0; i < f_->traces_.size(); ++i) {
             const auto [bas, haut] = f_->etendues_[i];
             const double ex = zone.width() / dt, ey = zone.height() / (haut - bas);
             segments.clear();
+            colonnes.clear();
             bool suite = false;
-            QPointF avant;
+            Point avant{0, 0};
+            QPointF ici, la;
             for (const Point& pt : f_->traces_[i]) {
                 if (std::isnan(pt.v)) {
                     suite = false;
                     continue;
                 }
-                const QPointF ici(zone.left() + (pt.t - f_->t0_) * ex,
-                                  zone.bottom() - (pt.v - bas) * ey);
-                // A piece's first point, alone between two gaps, shows as a dot.
-                segments.append(QLineF(suite ? avant : ici, ici));
-                avant = ici;
+                ici = {zone.left() + (pt.t - f_->t0_) * ex, zone.bottom() - (pt.v - bas) * ey};
+                // A pixel column's lowest to highest value, at one time, is a
+                // rectangle one pixel wide, filled at once where a line would
+                // be drawn pixel by pixel; a piece's first point, alone
+                // between two gaps, shows as a dot.
+                if (suite && pt.t == avant.t) {
+                    // On whole pixels: the raster engine's plain fill.
+                    const int haut_px = static_cast<int>(std::lround(std::min(ici.y(), la.y())));
+                    const int bas_px = static_cast<int>(std::lround(std::max(ici.y(), la.y())));
+                    colonnes.append(QRect(static_cast<int>(std::lround(ici.x() - 0.5)), haut_px, 1,
+                                          bas_px - haut_px + 1));
+                } else
+                    segments.append(QLineF(suite ? la : ici, ici));
+                avant = pt;
+                la = ici;
                 suite = true;
             }
             // One pixel wide: the raster engine's thin-line path. A wider
             // pen strokes the zigzag of the pixel columns as polygons,
             // seconds for a few thousand points.
-            QPen crayon(f_->series_[i]->color(), 1);
+            const QColor couleur = f_->series_[i]->color();
+            QPen crayon(couleur, 1);
             crayon.setCosmetic(true);
             p->setPen(crayon);
             p->drawLines(segments);
+            p->setPen(Qt::NoPen);
+            p->setBrush(couleur);
+            p->drawRects(colonnes);
         }
     }
 
