@@ -44,13 +44,7 @@ lance "$W" glanette
 id=$(fenetre_de "$LANCE")
 sleep 1
 xdotool mousemove --window "$id" 662 484 click 1
-graphique=""
-for _ in $(seq 100); do
-    graphique=$(xdotool search --onlyvisible --name "Graphique du tableau" 2>/dev/null | head -n 1) || true
-    [ -n "$graphique" ] && break
-    sleep 0.1
-done
-[ -n "$graphique" ] || echec "pas de fenêtre du graphique"
+graphique=$(fenetre_nommee "Graphique du tableau")
 sleep 1
 import -window "$graphique" "$CAPTURES/graphique.png"
 [ "$(identify -format '%w' "$CAPTURES/graphique.png")" -ge 600 ] || echec "graphique: capture trop petite"

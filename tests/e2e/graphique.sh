@@ -12,17 +12,6 @@ bloc() {
     done
 }
 
-# attend_titre MOTIF: waits for a window of the program whose title holds MOTIF.
-attend_titre() {
-    for _ in $(seq 100); do
-        for w in $(xdotool search --onlyvisible --pid "$LANCE" 2>/dev/null); do
-            [[ "$(xdotool getwindowname "$w")" == *"$1"* ]] && return 0
-        done
-        sleep 0.1
-    done
-    echec "pas de fenêtre « $1 »"
-}
-
 demarre_xvfb
 for locale in C.UTF-8 fr_FR.UTF-8; do
     W="$TMP/$locale"
@@ -34,10 +23,10 @@ for locale in C.UTF-8 fr_FR.UTF-8; do
     sleep 0.5
     # The chart's button, 649, 472 and 27 × 25 in the window.
     xdotool mousemove --window "$id" 662 484 click 1
-    attend_titre "Graphique du tableau : 2 lignes"
+    fenetre_nommee "Graphique du tableau : 2 lignes" >/dev/null
     # The main window goes on taking copies: three new dates, three new rows.
     copie "$(bloc 2 3)"
-    attend_titre "Graphique du tableau : 5 lignes"
+    fenetre_nommee "Graphique du tableau : 5 lignes" >/dev/null
     [ "$(grep -c '^2021' "$W/pp_tableau.txt")" = 5 ] || echec "$locale: le tableau n'a pas 5 lignes"
     kill "$LANCE"
     wait "$LANCE" 2>/dev/null || true

@@ -3,6 +3,7 @@
 // the table's, and a table that grows read by its end as if read anew.
 #include "colonnes.h"
 #include "donnees.h"
+#include "exemple_scan.h"
 #include "tableau.h"
 
 #include <gtest/gtest.h>
@@ -167,17 +168,9 @@ TEST(Donnees, UneTableVideNeDessineRien) {
 TEST(Donnees, LaTableDuConstructeurAvecLaVirgule) {
     // The worked example's cumul, built into a table by the real builder with
     // a comma as the decimal separator.
-    const std::string cumul = "Campagne de mesures\r\n"
-                              "Timestamp\tTurbidity\tDOCeq\tNO3eq\r\n"
-                              "2021-03-04 10:00:00\t1.52\t3.10\t12.4\r\n"
-                              "2021-03-04 10:15:00\t1.61\t3.05\t12.6\r\n"
-                              "\r\n"
-                              "Timestamp\tTemperature\tVoltage\tDevice Tilt\r\n"
-                              "2021-03-04 10:15:00\t11.8\t12.9\t0.4\r\n"
-                              "2021-03-04 10:30:00\t11.9\t12.8\t0.5\r\n";
     scan::Colonnes c;
     scan::applique_scan(c);
-    const scan::Tableau t = scan::construit_tableau(cumul, c, ',');
+    const scan::Tableau t = scan::construit_tableau(cumul_campagne, c, ',');
     Donnees d;
     d.charge(t.texte, ',');
     ASSERT_EQ(d.intitules().size(), 10u);

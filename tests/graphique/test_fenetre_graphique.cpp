@@ -208,3 +208,17 @@ TEST(FenetreGraphique, AxesSeparesOuNormalises) {
     EXPECT_EQ(g.colonnes_montrees(), (std::vector<std::size_t>{0, 2}));
     EXPECT_EQ(g.vue->chart()->series().size(), 2);
 }
+
+TEST(FenetreGraphique, LesNombresDuTableauAvecLaVirgule) {
+    // The table written with the user's comma, as the chart then reads it.
+    Fenetre w("RadioGroup_specif = 0\r\n");
+    w.b->separateur = ',';
+    w.copie(bloc(0, 4));
+    ASSERT_NE(w.f.Memo_tableau->texte().find("\t3,5\t"), std::string::npos);
+    w.f.SpeedButton_graphiqueClick();
+    const FenetreGraphique& g = *w.f.graphique();
+    ASSERT_EQ(points(g).size(), 4u);
+    EXPECT_EQ(points(g).back().v, 3.5);
+    w.copie(bloc(4, 1));
+    EXPECT_EQ(points(g).back().v, 4.5);
+}
