@@ -10,6 +10,9 @@ FUZZ_SECONDS ?= 60
 # many times each measure is taken.
 TAILLES ?= 0 10 100
 REPETITIONS ?= 3
+# Cumul size in MB on which the table's chart is measured (1000: about 5
+# million table rows).
+GRAPHIQUE_MO ?= 1000
 
 .PHONY: all deps configure build run test bench fuzz build-paquet install package capture clean
 
@@ -38,6 +41,7 @@ bench: deps
 	@build/release/bench/bench_lecture_x11
 	@REPETITIONS=$(REPETITIONS) bash bench/programme.sh build/release/glanette \
 	  build/release/bench/fenetre_vide build/release/bench/proprietaire $(TAILLES)
+	@REPETITIONS=$(REPETITIONS) bash bench/graphique.sh build/release/bench/bench_graphique $(GRAPHIQUE_MO)
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS on a
 # copy of its seed corpus; a crash leaves its input under build/fuzz/artefacts.

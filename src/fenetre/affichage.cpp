@@ -1,5 +1,6 @@
 // The display modes, the SCAN controls shown or hidden with the specificity,
 // and the help panel.
+#include "graphique.h"
 #include "nom_propose.h"
 #include "panneau.h"
 #include "police.h"
@@ -12,12 +13,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
-#include <QToolButton>
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
@@ -150,13 +150,19 @@ void TForm1::donne_raccourcis() {
         {SpeedButton_aide, QKeySequence(Qt::Key_F1)},
         {SpeedButton_cumul, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
         {SpeedButton_tableau, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
-        {SpeedButton2, QKeySequence(Qt::Key_F5)}};
+        {SpeedButton2, QKeySequence(Qt::Key_F5)},
+        {SpeedButton_graphique, QKeySequence(Qt::CTRL | Qt::Key_G)}};
     for (const auto& [b, touche] : touches) {
         b->setShortcut(touche);
         const QString nom = touche.toString(QKeySequence::NativeText);
-        b->setToolTip(b->toolTip().isEmpty() ? nom : b->toolTip() + QStringLiteral(" (") + nom +
-                                                         QLatin1Char(')'));
+        b->setToolTip(b->toolTip().isEmpty()
+                          ? nom
+                          : b->toolTip() + QStringLiteral(" (") + nom + QLatin1Char(')'));
     }
+    // The boxes take Ctrl+G as "find next" (F3 stays theirs): while the
+    // chart's button is shown, the key is the button's (eventFilter).
+    for (BoiteTexte* b : {Memo_anc_pp, memo_pp, Memo_cumul, Memo_tableau})
+        b->installEventFilter(this);
     // Escape closes the help while it is open.
     ferme_aide_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     ferme_aide_->setEnabled(false);
@@ -180,6 +186,7 @@ void TForm1::af_mini(bool complet) {
         w->setVisible(complet);
     Memo_tableau->resize(Memo_tableau->width(), complet ? 305 : Memo_cumul->height());
     SpeedButton2->move(complet ? 649 : 745, 503);
+    SpeedButton_graphique->move(SpeedButton2->x(), 472);
     if (specif_index() == core::specif_aucune) {
         QWidget* const tableau[] = {ListBox1, ListBox2, Memo_tableau,    SpeedButton2, Label15,
                                     Label16,  Label17,  Label18,         Label19,      Label20,
@@ -207,6 +214,9 @@ void TForm1::montre_scan(bool montre) {
     for (QWidget* w : scan)
         w->setVisible(montre);
     SpeedButton_cumul->setVisible(!montre);
+    // The chart is the table's: it goes with it.
+    SpeedButton_graphique->setVisible(montre);
+    if (!montre && graphique_) graphique_->hide();
     legende(ButtonEnregistrerSous, montre ? QStringLiteral("<= Enregistrer sous.... =>")
                                           : QStringLiteral("<= Enregistrer sous..."));
     legende(

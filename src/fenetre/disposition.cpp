@@ -156,6 +156,13 @@ void TForm1::construit_controles() {
     SpeedButton2->setIcon(image_fleche_droite());
     SpeedButton2->setIconSize({16, 16});
     SpeedButton2->setToolTip(QStringLiteral("Traiter la spécificité"));
+    // The table's chart: right above the arrow, in the free strip between
+    // the cumul box and the date list, which nothing covers in any display.
+    SpeedButton_graphique =
+        bouton_rapide(s, "SpeedButton_graphique", {649, 472, 27, 25}, QString(), police(11));
+    SpeedButton_graphique->setIcon(image_graphique());
+    SpeedButton_graphique->setIconSize({16, 16});
+    SpeedButton_graphique->setToolTip(QStringLiteral("Graphique du tableau"));
 
     Label17 = etiquette(s, "Label17", 919, 393, "a", police_systeme());
     Label15 = etiquette(s, "Label15", 735, 409, "nb date");
@@ -237,6 +244,8 @@ void TForm1::construit_controles() {
     connect(SpeedButton_cumul, &QToolButton::clicked, this, &TForm1::SpeedButton_cumulClick);
     connect(SpeedButton_tableau, &QToolButton::clicked, this, &TForm1::SpeedButton_tableauClick);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(SpeedButton_graphique, &QToolButton::clicked, this,
+            &TForm1::SpeedButton_graphiqueClick);
     connect(ButtonEnregistrerSous, &QPushButton::clicked, this,
             &TForm1::ButtonEnregistrerSousClick);
 }

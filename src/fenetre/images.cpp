@@ -33,6 +33,21 @@ QIcon image_fleche_droite() {
     return i;
 }
 
+QIcon image_graphique() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QColor(64, 64, 64));
+    g.drawLine(1, 1, 1, 14);
+    g.drawLine(1, 14, 15, 14);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0, 0, 255), 1.5));
+    g.drawPolyline(QPolygonF({{2.5, 11}, {5.5, 7}, {8.5, 9}, {11.5, 3}, {14.5, 5}}));
+    g.setPen(QPen(QColor(200, 0, 0), 1.5));
+    g.drawPolyline(QPolygonF({{2.5, 5}, {5.5, 10}, {8.5, 12}, {11.5, 10}, {14.5, 12}}));
+    return QIcon(p);
+}
+
 QPixmap image_logo() {
     QPixmap p(90, 40);
     p.fill(Qt::transparent);

@@ -1,4 +1,4 @@
-// The two pictures the window draws itself.
+// The pictures the window draws itself.
 #pragma once
 
 #include <QIcon>
@@ -6,6 +6,9 @@
 
 // Right arrow of the "process now" button, with its grey disabled form.
 QIcon image_fleche_droite();
+
+// A small line chart, for the button that opens the table's chart.
+QIcon image_graphique();
 
 // The 90 × 40 logo.
 QPixmap image_logo();

@@ -2,6 +2,7 @@
 
 #include "chemins.h"
 #include "compteurs.h"
+#include "graphique.h"
 #include "modele_liste.h"
 #include "texte_qt.h"
 #include "util.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -158,6 +160,11 @@ void TForm1::montre_avancement(QLabel* l, QWidget* boite, const QString& texte, 
 bool TForm1::eventFilter(QObject* objet, QEvent* e) {
     if (objet == Memo5->viewport() && e->type() == QEvent::MouseButtonRelease) Memo5Click();
     if (objet == surface && e->type() == QEvent::Resize) place_bas();
+    if (e->type() == QEvent::ShortcutOverride && SpeedButton_graphique->isVisible()) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        // Left unaccepted, the key goes on to the shortcut.
+        if (k->key() == Qt::Key_G && k->modifiers() == Qt::ControlModifier) return true;
+    }
     return QMainWindow::eventFilter(objet, e);
 }
 
@@ -308,6 +315,7 @@ const std::string& TForm1::texte(core::Boite b) {
 
 void TForm1::set_texte(core::Boite b, std::string t) {
     boite(b)->set_texte(std::move(t));
+    if (b == core::Boite::tableau) tableau_change(0);
 }
 
 void TForm1::set_texte_compte(core::Boite b, std::string t, const core::Mesure& m) {
@@ -315,10 +323,14 @@ void TForm1::set_texte_compte(core::Boite b, std::string t, const core::Mesure& 
     x->set_texte(std::move(t));
     mesure(b) = m;
     comptes_[static_cast<std::size_t>(b)] = {x->generation(), x->texte().size()};
+    if (b == core::Boite::tableau) tableau_change(0);
 }
 
 void TForm1::ajoute_texte(core::Boite b, std::string_view fin) {
-    boite(b)->ajoute(fin);
+    BoiteTexte* x = boite(b);
+    const std::size_t avant = x->texte().size();
+    x->ajoute(fin);
+    if (b == core::Boite::tableau) tableau_change(avant);
 }
 
 void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) {
@@ -332,6 +344,28 @@ void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fi
     if (compte) mesure(b).raccourcit(x->texte(), depuis);
     x->remplace_fin(depuis, fin);
     if (compte) c = {x->generation(), depuis};
+    if (b == core::Boite::tableau) tableau_change(depuis);
+}
+
+void TForm1::tableau_change(std::size_t depuis) {
+    // Only the rows from the change on are read again: a copy of new dates
+    // adds their points.
+    if (!graphique_) return;
+    if (depuis == 0)
+        graphique_->charge(Memo_tableau->texte(), bureau_->separateur_decimal());
+    else
+        graphique_->suite(Memo_tableau->texte(), depuis);
+}
+
+void TForm1::SpeedButton_graphiqueClick() {
+    if (!graphique_) {
+        graphique_ = new graphique::FenetreGraphique(this);
+        graphique_->charge(Memo_tableau->texte(), bureau_->separateur_decimal());
+    }
+    graphique_->dossier_export = en_qt(noyau_->dossier_choisi);
+    graphique_->show();
+    graphique_->raise();
+    graphique_->activateWindow();
 }
 
 core::Mesure& TForm1::mesure(core::Boite b) {

@@ -28,6 +28,9 @@ class QPushButton;
 class QShortcut;
 class QTimer;
 class QToolButton;
+namespace graphique {
+class FenetreGraphique;
+}
 
 // Where a window of that outer size lies when centred on that screen.
 QPoint position_centree(QSize ecran, QSize fenetre);
@@ -58,6 +61,8 @@ public:
     QLabel *Label4 = nullptr, *Label13 = nullptr, *Label5 = nullptr, *Label6 = nullptr;
     QLabel* Label10 = nullptr;
     QToolButton *SpeedButton_cumul = nullptr, *SpeedButton2 = nullptr;
+    // Opens the table's chart (Ctrl+G), in the SCAN specificity.
+    QToolButton* SpeedButton_graphique = nullptr;
     QPushButton* ButtonEnregistrerSous = nullptr;
     QLineEdit* Edit_Nom_Prefixe = nullptr;
     QCheckBox* CheckBox_date = nullptr;
@@ -120,6 +125,9 @@ public:
     void SpeedButton_aideClick();
     void Memo5Click();
     void Panel2Click();
+    void SpeedButton_graphiqueClick();
+    // The chart window, once opened; it then follows the table.
+    graphique::FenetreGraphique* graphique() const { return graphique_; }
 
     void lire_param();
     void sauve_param();
@@ -155,6 +163,9 @@ private:
     QLabel *construction_ = nullptr, *lecture_ = nullptr;
     QShortcut* ferme_aide_ = nullptr;
     QTimer* suivi_tableau_ = nullptr;
+    graphique::FenetreGraphique* graphique_ = nullptr;
+    // The chart reads the table box's text from byte `depuis` on.
+    void tableau_change(std::size_t depuis);
 
     std::unique_ptr<core::Bureau> bureau_;
     BureauFenetre* bureau_fenetre_ = nullptr; // the real desktop, unless a test gave another

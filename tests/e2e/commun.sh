@@ -70,14 +70,27 @@ egal_octets() {
     }
 }
 
-# fenetre_de PID: waits for the program's window and prints its id.
-fenetre_de() {
-    local id=""
+# attend_fenetre MESSAGE CRITERES...: waits for a visible window that
+# `xdotool search` finds by CRITERES and prints its id; fails with MESSAGE.
+attend_fenetre() {
+    local message=$1 id=""
+    shift
     for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -n 1) || true
+        id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) || true
         [ -n "$id" ] && break
         sleep 0.1
     done
-    [ -n "$id" ] || echec "pas de fenêtre pour le processus $1"
+    [ -n "$id" ] || echec "$message"
     echo "$id"
+}
+
+# fenetre_de PID: waits for the program's window and prints its id.
+fenetre_de() {
+    attend_fenetre "pas de fenêtre pour le processus $1" --pid "$1"
+}
+
+# fenetre_nommee MOTIF: waits for a visible window whose title matches MOTIF
+# (a regular expression) and prints its id.
+fenetre_nommee() {
+    attend_fenetre "pas de fenêtre « $1 »" --name "$1"
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the window in its four states (SCAN or "aucune", full or
-# minimum display), and with its help open, kept in the folder given as
-# second argument (`make capture` refreshes those of docs/).
+# minimum display), with its help open, and of the table's chart on a day of
+# a probe's measurements, kept in the folder given as second argument
+# (`make capture` refreshes those of docs/).
 source "$(dirname "$0")/commun.sh"
 CAPTURES=$2
 mkdir -p "$CAPTURES"
@@ -33,4 +34,20 @@ for etat in "0 false scan_complet" "0 true scan_minimum" "1 false aucune_complet
     kill "$LANCE"
     wait "$LANCE" 2>/dev/null || true
 done
+# The chart: a day and a half of copies (bench/genere_cumul.sh), opened by
+# its button, 649, 472 and 27 × 25 in the window.
+W="$TMP/graphique"
+mkdir -p "$W"
+printf 'RadioGroup_specif = 0\r\nCheckBox_af_mini = false\r\n' >"$W/glanette.ini"
+bash "$(dirname "$0")/../../bench/genere_cumul.sh" 200000 "$W/pp_cumul.txt"
+lance "$W" glanette
+id=$(fenetre_de "$LANCE")
+sleep 1
+xdotool mousemove --window "$id" 662 484 click 1
+graphique=$(fenetre_nommee "Graphique du tableau")
+sleep 1
+import -window "$graphique" "$CAPTURES/graphique.png"
+[ "$(identify -format '%w' "$CAPTURES/graphique.png")" -ge 600 ] || echec "graphique: capture trop petite"
+kill "$LANCE"
+wait "$LANCE" 2>/dev/null || true
 echo "ecran: 1 passed, 0 failed"

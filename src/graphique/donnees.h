@@ -1,0 +1,93 @@
+// The SCAN table read as time series: the Timestamp column as times, every
+// other column as values, kept in step with the table text as it changes and
+// decimated to what a chart's pixel columns can show. Pure C++, no Qt.
+#pragma once
+
+#include "pyramide.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace graphique {
+
+// A time as written in the table, in seconds from 1970-01-01 00:00 of the
+// same clock (no time zone): year first, then month and day, optionally
+// hours, minutes and seconds with a fraction ("2021-03-04 10:15:00",
+// "2021/03/04 10:15", "2021-03-04T10:15:00.5", "2021,03,04 10:15:00,5" once
+// a comma locale turned its points into commas). NaN for anything else.
+double lit_horodatage(std::string_view texte);
+
+// A cell's number, with `separateur` as its decimal separator (spaces around
+// it allowed): NaN when the cell is empty, "_" or anything but one number.
+double lit_valeur(std::string_view cellule, char separateur);
+
+// One point of a decimated series; a NaN value breaks the line there.
+struct Point {
+    double t;
+    double v;
+};
+
+class Donnees {
+public:
+    explicit Donnees(char separateur = '.') : separateur_(separateur) {}
+
+    // The table text anew (title line, then one line per row).
+    void charge(std::string_view texte, char separateur);
+    // The table's text `texte` is the one last given, changed from byte
+    // `depuis` on: the rows before it stay, those from it on are read again.
+    void suite(std::string_view texte, std::size_t depuis);
+
+    // The headings of the value columns (the table's columns 2 on).
+    const std::vector<std::string>& intitules() const { return intitules_; }
+    std::size_t nb_lignes() const { return temps_.size(); }
+    char separateur() const { return separateur_; }
+    // Whether the column holds at least one number.
+    bool a_des_nombres(std::size_t colonne) const;
+
+    // The first and last times, NaN when no row has one.
+    double debut() const;
+    double fin() const;
+
+    // Column `colonne` between the times t0 and t1 drawn on `largeur` pixel
+    // columns: the points themselves while there are fewer than two a pixel
+    // column, else for each pixel column its lowest and highest values (at
+    // the middle of its points' times), or its one value. A pixel column
+    // whose points all lack a value breaks the line; one without points
+    // joins its neighbours.
+    // The points just outside the range come too, so that the line reaches
+    // the edges.
+    std::vector<Point> decime(std::size_t colonne, double t0, double t1, int largeur) const;
+
+    // The row whose time is nearest t, in table order; npos when none.
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    std::size_t ligne_proche(double t) const;
+    double temps(std::size_t ligne) const { return temps_[ligne]; }
+    double valeur(std::size_t colonne, std::size_t ligne) const { return valeurs_[colonne][ligne]; }
+
+private:
+    void lit_lignes(std::string_view texte, std::size_t depuis);
+    void range(std::size_t depuis);
+    // The place of the k-th row in time order.
+    std::size_t rang(std::size_t k) const { return dans_l_ordre_ ? k : ordre_[k]; }
+    std::size_t nb_ranges() const { return dans_l_ordre_ ? temps_.size() : ordre_.size(); }
+    double t_range(std::size_t k) const { return temps_[rang(k)]; }
+    float v_range(std::size_t c, std::size_t k) const { return valeurs_[c][rang(k)]; }
+    std::size_t premier_a_partir(double t) const;
+
+    char separateur_;
+    std::vector<std::string> intitules_;
+    std::size_t fin_titre_ = 0;         // bytes of the title line, its CR LF included
+    std::vector<std::uint64_t> debuts_; // each row's first byte in the text
+    std::vector<double> temps_;         // each row's time, NaN when unread
+    std::vector<std::vector<float>> valeurs_;
+    // The rows with a time, in time order, when the table's order is not
+    // (dates of several layouts, rows without a time).
+    bool dans_l_ordre_ = true;
+    std::vector<std::uint32_t> ordre_;
+    std::vector<Pyramide> pyramides_; // one a column, over the rows in time order
+};
+
+} // namespace graphique
