@@ -375,6 +375,12 @@ TEST_F(PressePapierX11Test, RafalePendantQueLaFenetreEstOccupee) {
             const std::string commande =
                 "printf '" + t + "' | xclip -selection clipboard -i >/dev/null 2>&1";
             EXPECT_EQ(std::system(commande.c_str()), 0);
+            // xclip's server takes the clipboard after xclip returns: the next
+            // copy waits until it serves this one, however loaded the machine.
+            const std::string verifie =
+                "for i in $(seq 500); do [ \"$(xclip -o -selection clipboard 2>/dev/null)\" = '" +
+                t + "' ] && exit 0; sleep 0.01; done; exit 1";
+            EXPECT_EQ(std::system(verifie.c_str()), 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     });
