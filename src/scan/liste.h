@@ -119,7 +119,9 @@ public:
     explicit Liste(std::shared_ptr<const Magasin> magasin)
         : magasin_(std::move(magasin)), places_(std::make_shared<Emplacements>()) {}
 
-    void reserve(std::size_t n) { util::reserve_grand(a_soi().places, n); }
+    // Room for n texts, reserved ahead: a list that grows by a copy's few
+    // rows at a time is not moved whole each time.
+    void reserve(std::size_t n) { util::reserve_en_avance(a_soi().places, n); }
     // Keeps the first n texts (the others may follow anew): a list that
     // changed from a rank on is made again from there.
     void garde(std::size_t n) {

@@ -259,7 +259,7 @@ void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
     if (avec_texte) {
         t.texte_depuis = depuis == 0 ? 0 : fins_texte_[depuis - 1];
         fins_texte_.resize(depuis);
-        fins_texte_.reserve(ordre_.size());
+        util::reserve_en_avance(fins_texte_, ordre_.size());
         separateur_texte_ = separateur_decimal;
     }
     t.nb_dates = nb_dates_;

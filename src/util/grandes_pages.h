@@ -31,4 +31,11 @@ template <class Conteneur> void reserve_grand(Conteneur& c, std::size_t n) {
     grandes_pages(c.data(), c.capacity() * sizeof(*c.data()));
 }
 
+// Room for at least n elements, reserved ahead by half as many again: a
+// container that grows by a few elements at each call is then moved only
+// now and then, not whole at every call as an exact reserve would.
+template <class Conteneur> void reserve_en_avance(Conteneur& c, std::size_t n) {
+    if (c.capacity() < n) reserve_grand(c, n + n / 2);
+}
+
 } // namespace util
