@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <thread>
 
 namespace graphique {
 
@@ -173,7 +174,27 @@ void Donnees::charge(std::string_view texte, char separateur) {
     temps_.reserve(prevu);
     for (auto& v : valeurs_)
         v.reserve(prevu);
-    lit_lignes(texte, fin_titre_);
+    // A large table is read in two halves at once, the second into columns
+    // of its own that follow the first's.
+    const std::size_t milieu = texte.size() - fin_titre_ < (std::size_t{8} << 20) ||
+                                       std::thread::hardware_concurrency() < 2
+                                   ? std::string_view::npos
+                                   : texte.find('\n', fin_titre_ + (texte.size() - fin_titre_) / 2);
+    if (milieu == std::string_view::npos) {
+        lit_lignes(texte, fin_titre_);
+    } else {
+        std::vector<std::uint64_t> debuts;
+        std::vector<double> temps;
+        std::vector<std::vector<float>> valeurs(valeurs_.size());
+        std::thread seconde(
+            [&] { lit_lignes(texte, milieu + 1, texte.size(), debuts, temps, valeurs); });
+        lit_lignes(texte, fin_titre_, milieu + 1, debuts_, temps_, valeurs_);
+        seconde.join();
+        debuts_.insert(debuts_.end(), debuts.begin(), debuts.end());
+        temps_.insert(temps_.end(), temps.begin(), temps.end());
+        for (std::size_t k = 0; k < valeurs_.size(); ++k)
+            valeurs_[k].insert(valeurs_[k].end(), valeurs[k].begin(), valeurs[k].end());
+    }
     range(0);
 }
 
@@ -196,9 +217,15 @@ void Donnees::suite(std::string_view texte, std::size_t depuis) {
 }
 
 void Donnees::lit_lignes(std::string_view texte, std::size_t depuis) {
-    const std::size_t nc = valeurs_.size();
+    lit_lignes(texte, depuis, texte.size(), debuts_, temps_, valeurs_);
+}
+
+void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t jusqua,
+                         std::vector<std::uint64_t>& debuts, std::vector<double>& temps,
+                         std::vector<std::vector<float>>& valeurs) const {
+    const std::size_t nc = valeurs.size();
     const char* p = texte.data() + depuis;
-    const char* const fin = texte.data() + texte.size();
+    const char* const fin = texte.data() + jusqua;
     while (p < fin) {
         const char* nl = static_cast<const char*>(std::memchr(p, '\n', fin - p));
         const char* fin_ligne = nl ? nl : fin;
@@ -208,7 +235,7 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis) {
             p = suivante;
             continue;
         }
-        debuts_.push_back(static_cast<std::uint64_t>(p - texte.data()));
+        debuts.push_back(static_cast<std::uint64_t>(p - texte.data()));
         // Cell 1 the time, then one cell a column; missing cells are gaps,
         // cells past the last heading are not read.
         // Cells are short: a plain loop finds their ends sooner than memchr.
@@ -219,7 +246,7 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis) {
         };
         const char* c = p;
         const char* tab = fin_cellule(c);
-        temps_.push_back(lit_horodatage({c, static_cast<std::size_t>(tab - c)}));
+        temps.push_back(lit_horodatage({c, static_cast<std::size_t>(tab - c)}));
         for (std::size_t k = 0; k < nc; ++k) {
             double v = nan;
             if (tab < fin_ligne) {
@@ -227,7 +254,7 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis) {
                 tab = fin_cellule(c);
                 if (tab > c) v = lit_valeur({c, static_cast<std::size_t>(tab - c)}, separateur_);
             }
-            valeurs_[k].push_back(static_cast<float>(v));
+            valeurs[k].push_back(static_cast<float>(v));
         }
         p = suivante;
     }

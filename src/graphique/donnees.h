@@ -69,6 +69,10 @@ public:
 
 private:
     void lit_lignes(std::string_view texte, std::size_t depuis);
+    // The rows of the bytes [depuis, jusqua), appended to these columns.
+    void lit_lignes(std::string_view texte, std::size_t depuis, std::size_t jusqua,
+                    std::vector<std::uint64_t>& debuts, std::vector<double>& temps,
+                    std::vector<std::vector<float>>& valeurs) const;
     void range(std::size_t depuis);
     // The place of the k-th row in time order.
     std::size_t rang(std::size_t k) const { return dans_l_ordre_ ? k : ordre_[k]; }

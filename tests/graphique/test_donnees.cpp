@@ -270,6 +270,8 @@ TEST(Decimation, LeMinEtLeMaxDeChaqueColonneDePixels) {
 
 TEST(Decimation, UneTableQuiChangeParSaFinCommeRelueEntiere) {
     const std::string debut = table_sonde(5000);
+    const std::string grande = table_sonde(300000);
+    ASSERT_GT(grande.size(), std::size_t{8} << 20);
     const struct {
         const char* nom;
         std::string texte;
@@ -281,6 +283,9 @@ TEST(Decimation, UneTableQuiChangeParSaFinCommeRelueEntiere) {
         {"a row in the middle",
          debut.substr(0, 100000) + "2020-06-01 00:00:00\t1\t2\r\n" + debut.substr(100000), 100000},
         {"the title again", "Timestamp\tDOCeq\r\n2021-01-01 00:00:00\t4\r\n", 0},
+        // Over 8 MB a table is read in two halves at once; read again from
+        // its first row, it is read in one.
+        {"a table read in two halves", grande, grande.find('\n') + 1},
     };
     for (const auto& c : cas) {
         Donnees suivie;
