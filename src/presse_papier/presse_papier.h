@@ -63,6 +63,11 @@ signals:
     // The read gave up: the owner did not answer within the time limit, or
     // the clipboard cannot be read now. Never an empty text.
     void illisible();
+    // On Windows: the text on the clipboard holds characters that the ANSI
+    // code page cannot store (they are given here). It was read as a secret
+    // is, left out whole, so that no copy is ever stored with other
+    // characters in their place.
+    void hors_code_page(const QString& caracteres);
 
 protected:
     // A read's end, on the object's thread: its text is queued, then told.
