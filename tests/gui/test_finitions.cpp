@@ -82,6 +82,12 @@ protected:
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(utilisateur.fichier("config")));
         qputenv("HOME", QByteArray::fromStdString(utilisateur.fichier("maison")));
         QCoreApplication::setApplicationName(QStringLiteral("Glanette"));
+#ifdef _WIN32
+        // Windows names its folders itself: the test's are given instead.
+        remplace_dossiers_utilisateur(DossiersUtilisateur{
+            QString::fromStdString(utilisateur.fichier("config/Glanette")),
+            QString::fromStdString(utilisateur.fichier("maison/Documents"))});
+#endif
     }
     void TearDown() override {
         qputenv("XDG_CONFIG_HOME", config_avant);
