@@ -1,6 +1,8 @@
 #include "texte.h"
+
 #include "grandes_pages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -128,15 +130,16 @@ std::size_t nb_lignes(std::string_view t) {
     return t.ends_with(crlf) ? n : n + 1;
 }
 
-std::size_t nb_caracteres(std::string_view t) {
-    if (!utf8) return t.size();
+std::size_t nb_caracteres(std::string_view t, bool en_utf8) {
+    if (!en_utf8) return t.size();
     std::size_t n = 0;
     for (char c : t)
         n += suite_utf8(c) ? 0 : 1;
     return n;
 }
 
-std::size_t octets_debut(std::string_view t, std::size_t n) {
+std::size_t octets_debut(std::string_view t, std::size_t n, bool en_utf8) {
+    if (!en_utf8) return std::min(n, t.size());
     std::size_t i = 0;
     for (std::size_t k = 0; k < n && i < t.size(); ++k) {
         ++i;
@@ -146,7 +149,8 @@ std::size_t octets_debut(std::string_view t, std::size_t n) {
     return i;
 }
 
-std::size_t octets_fin(std::string_view t, std::size_t n) {
+std::size_t octets_fin(std::string_view t, std::size_t n, bool en_utf8) {
+    if (!en_utf8) return t.size() - std::min(n, t.size());
     std::size_t i = t.size();
     for (std::size_t k = 0; k < n && i > 0; ++k) {
         --i;

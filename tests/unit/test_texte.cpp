@@ -47,17 +47,32 @@ TEST(Texte, LignesDUnTexte) {
     }
 }
 
-TEST(Texte, CaracteresUtf8) {
-    EXPECT_EQ(nb_caracteres("abc"), 3u);
-    EXPECT_EQ(nb_caracteres("é"), 1u);
-    EXPECT_EQ(nb_caracteres("aé\r\n"), 4u);
-    const std::string t = "aéb"; // 4 bytes
-    EXPECT_EQ(octets_debut(t, 0), 0u);
-    EXPECT_EQ(octets_debut(t, 2), 3u);
-    EXPECT_EQ(octets_debut(t, 9), 4u);
-    EXPECT_EQ(octets_fin(t, 1), 3u);
-    EXPECT_EQ(octets_fin(t, 2), 1u);
-    EXPECT_EQ(octets_fin(t, 9), 0u);
+TEST(Texte, Caracteres) {
+    // The same counts in UTF-8 and in a code page of one byte a character
+    // (Windows-1252: "é" is E9, "€" is 80, "°" is B0).
+    struct Cas {
+        bool en_utf8;
+        std::string texte; // "a", a two-byte or one-byte "é", "b"
+        std::size_t octets_e;
+    };
+    const Cas cas[] = {{true, "a\xC3\xA9\x62", 2}, {false, "a\xE9\x62", 1}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.en_utf8);
+        const std::string& t = c.texte;
+        EXPECT_EQ(nb_caracteres("abc", c.en_utf8), 3u);
+        EXPECT_EQ(nb_caracteres(t, c.en_utf8), 3u);
+        EXPECT_EQ(nb_caracteres(t + "\r\n", c.en_utf8), 5u);
+        EXPECT_EQ(octets_debut(t, 0, c.en_utf8), 0u);
+        EXPECT_EQ(octets_debut(t, 2, c.en_utf8), 1 + c.octets_e);
+        EXPECT_EQ(octets_debut(t, 9, c.en_utf8), t.size());
+        EXPECT_EQ(octets_fin(t, 1, c.en_utf8), 1 + c.octets_e);
+        EXPECT_EQ(octets_fin(t, 2, c.en_utf8), 1u);
+        EXPECT_EQ(octets_fin(t, 9, c.en_utf8), 0u);
+    }
+    // In the code page, bytes that UTF-8 would take for a sequence's
+    // continuation are characters of their own.
+    EXPECT_EQ(octets_debut("\x80\xB0\xB2\xB5", 2, false), 2u);
+    EXPECT_EQ(octets_fin("\x80\xB0\xB2\xB5", 1, false), 3u);
 }
 
 TEST(Texte, AjouteLigne) {
