@@ -9,8 +9,9 @@
 namespace texte {
 
 namespace {
+// A byte that continues a UTF-8 sequence.
 bool suite_utf8(char c) {
-    return utf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 } // namespace
 
