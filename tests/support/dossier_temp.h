@@ -24,9 +24,7 @@ public:
 
     // The folder as the program holds paths: the system's separator, and in
     // UTF-8 (the program's paths on Windows, the system's bytes on Linux).
-    std::string chemin() const {
-        return QDir::toNativeSeparators(dir_.path()).toStdString();
-    }
+    std::string chemin() const { return QDir::toNativeSeparators(dir_.path()).toStdString(); }
     std::string fichier(const std::string& nom) const { return chemin() + separateur + nom; }
 #ifdef _WIN32
     static constexpr char separateur = '\\';
