@@ -8,11 +8,15 @@
 # program keeps out of clipboard tools are left out, and so is one the code
 # page cannot store (the user is told); installed where it cannot write, the
 # program goes to the user's folders; its uninstaller leaves the cumuls.
-# Runs in the Wine session of wine.sh (sourced by lance.sh).
+# Runs in the Wine session of wine.sh (sourced by lance.sh). Screenshots of
+# the window and of the code page's notice are kept in CAPTURES
+# (build/windows/captures by default).
 set -euo pipefail
 ZIP=$(readlink -f "$1")
 PROPRIETAIRE=$(readlink -f "$2")
 INSTALLATEUR=$(readlink -f "$3")
+CAPTURES=${CAPTURES:-$(dirname "$ZIP")/captures}
+mkdir -p "$CAPTURES"
 source "$(dirname "$0")/../support/dossier_temp.sh"
 PIDS_WINE=()
 
@@ -86,7 +90,7 @@ cp "$P/pp_cumul.txt" "$TMP/avant"
 cmp -s "$P/pp_cumul.txt" "$TMP/avant" || { tail -c 60 "$P/pp_cumul.txt" | od -c >&2; echec "un texte laissé de côté a été pris"; }
 avis=$(xdotool search --onlyvisible --name '^Glanette$' 2>/dev/null | grep -vx "$fenetre" | head -n 1) || true
 [[ -n $avis ]] || echec "pas d'avis pour le texte hors de la page de code"
-import -window root "$TMP/avis.png" 2>/dev/null || true
+import -window "$avis" "$CAPTURES/windows_avis.png" 2>/dev/null || true
 xdotool key --window "$avis" Return 2>/dev/null || true
 "$PROPRIETAIRE" simple 'après les secrets' 1 || echec "proprietaire_windows simple"
 printf '\r\napr\xe8s les secrets' >>"$TMP/avant"
@@ -95,6 +99,21 @@ attend_octets "$P/pp_cumul.txt" "$TMP/avant"
 for f in pp_cumul.txt pp_cumul_tmp.txt pp_tableau.txt; do
   [[ -f $P/$f ]] || echec "pas de $f à côté du programme"
 done
+
+# The window of the Windows build in SCAN, full display, for the README.
+C="$TMP/capture"
+cp -r "$P" "$C"
+rm -f "$C"/pp_* "$C/glanette.ini"
+printf 'RadioGroup_specif = 0\r\nCheckBox_af_mini = false\r\n' >"$C/glanette.ini"
+printf 'Timestamp\tTurbidity\tDOCeq\tNO3eq\r\n2021-03-04 10:00:00\t1.52\t3.10\t12.4\r\n2021-03-04 10:15:00\t1.61\t3.05\t12.6\r\n' >"$C/pp_cumul.txt"
+mv "$C/glanette.exe" "$C/capture.exe"
+(cd "$C" && exec wine ./capture.exe >/dev/null 2>&1) &
+PIDS+=($!)
+vue=$(fenetre_nommee 'enregistrements')
+sleep 2
+import -window "$vue" "$CAPTURES/windows_scan_complet.png" 2>/dev/null || true
+wmctrl -i -c "$vue"
+for _ in $(seq 300); do xdotool search --onlyvisible --name 'enregistrements' >/dev/null 2>&1 || break; sleep 0.1; done
 
 # A second start, in another letter case, ends at once: one window only.
 for nom in GLANETTE.EXE Glanette.exe; do
