@@ -45,7 +45,10 @@ fenetre_nommee() {
     [[ -n $id ]] && break
     sleep 0.1
   done
-  [[ -n $id ]] || echec "pas de fenêtre « $1 »"
+  if [[ -z $id ]]; then
+    for w in $(xdotool search --name . 2>/dev/null); do echo "fenêtre $w: $(xdotool getwindowname "$w")" >&2; done
+    echec "pas de fenêtre « $1 »"
+  fi
   echo "$id"
 }
 
@@ -84,15 +87,15 @@ attend_octets "$P/pp_cumul.txt" "$TMP/attendu" 30
 # Texts that a Windows program keeps out of clipboard tools, and one that
 # the code page cannot store, are left out.
 cp "$P/pp_cumul.txt" "$TMP/avant"
-"$PROPRIETAIRE" exclu 'secret exclu' 2 || echec "proprietaire_windows exclu"
-"$PROPRIETAIRE" historique0 'hors historique' 2 || echec "proprietaire_windows historique0"
-"$PROPRIETAIRE" simple 'résistance 5 Ω → 6 Ω' 2 || echec "proprietaire_windows simple Ω"
+wine "$PROPRIETAIRE" exclu 'secret exclu' 2 || echec "proprietaire_windows exclu"
+wine "$PROPRIETAIRE" historique0 'hors historique' 2 || echec "proprietaire_windows historique0"
+wine "$PROPRIETAIRE" simple 'résistance 5 Ω → 6 Ω' 2 || echec "proprietaire_windows simple Ω"
 cmp -s "$P/pp_cumul.txt" "$TMP/avant" || { tail -c 60 "$P/pp_cumul.txt" | od -c >&2; echec "un texte laissé de côté a été pris"; }
 avis=$(xdotool search --onlyvisible --name '^Glanette$' 2>/dev/null | grep -vx "$fenetre" | head -n 1) || true
 [[ -n $avis ]] || echec "pas d'avis pour le texte hors de la page de code"
 import -window "$avis" "$CAPTURES/windows_avis.png" 2>/dev/null || true
 xdotool key --window "$avis" Return 2>/dev/null || true
-"$PROPRIETAIRE" simple 'après les secrets' 1 || echec "proprietaire_windows simple"
+wine "$PROPRIETAIRE" simple 'après les secrets' 1 || echec "proprietaire_windows simple"
 printf '\r\napr\xe8s les secrets' >>"$TMP/avant"
 attend_octets "$P/pp_cumul.txt" "$TMP/avant"
 
@@ -119,6 +122,7 @@ for _ in $(seq 300); do xdotool search --onlyvisible --name 'enregistrements' >/
 for nom in GLANETTE.EXE Glanette.exe; do
   A="$TMP/autre-$nom"
   cp -r "$P" "$A"
+  rm -f "$A"/pp_* "$A"/*.ini
   mv "$A/glanette.exe" "$A/$nom"
   timeout 120 wine "$A/$nom" >/dev/null 2>&1 || echec "$nom n'a pas fini à sa seconde instance"
   [[ ! -e $A/pp_cumul.txt ]] || echec "$nom a démarré à côté de glanette.exe"
@@ -134,15 +138,23 @@ grep -q "^dossier_choisi = .*Ωmega dossier" "$P/glanette.ini" || { cat "$P/glan
 wineserver -w
 
 # Installed where it cannot write: the files go to the user's folders.
-timeout 300 wine "$INSTALLATEUR" /S || echec "l'installateur a échoué"
+# The Wine prefix is the tests' own: what an earlier run left there goes.
 I="$WINEPREFIX/drive_c/Program Files/Glanette"
+rm -rf "$I" "$WINEPREFIX"/drive_c/users/*/Documents/Glanette "$HOME/Documents/Glanette" \
+  "$WINEPREFIX"/drive_c/users/*/AppData/Local/Glanette
+timeout 300 wine "$INSTALLATEUR" /S || echec "l'installateur a échoué"
 [[ -f $I/glanette.exe && -f $I/platforms/qwindows.dll ]] || echec "rien d'installé dans Program Files"
 ls "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Glanette.lnk" >/dev/null ||
   echec "pas d'entrée dans le menu Démarrer"
 if [[ $(id -u) -eq 0 ]] && mount --bind "$I" "$I" 2>/dev/null; then
   mount -o remount,bind,ro "$I"
-  umount_i() { umount "$I" 2>/dev/null || true; }
-  trap 'umount_i; arrete_wine; nettoie' EXIT
+  # Wine's processes first: a file still open keeps the folder mounted.
+  umount_i() {
+    arrete_wine
+    wineserver -w 2>/dev/null || true
+    while umount "$I" 2>/dev/null; do :; done
+  }
+  trap 'umount_i; nettoie' EXIT
   (cd "$I" && exec wine ./glanette.exe >"$JOURNAL" 2>&1) &
   PIDS+=($!)
   fenetre=$(fenetre_nommee '^Glanette $')
@@ -167,8 +179,9 @@ fi
 
 # The uninstaller removes what it installed and leaves a cumul kept there.
 printf 'à garder' >"$I/pp_cumul.txt"
-timeout 300 wine "$I/desinstaller-glanette.exe" /S "_?=C:\\Program Files\\Glanette" ||
-  echec "la désinstallation a échoué"
+# It runs from a copy of itself in the temporary folder: its end is Wine's.
+timeout 300 wine "$I/desinstaller-glanette.exe" /S || echec "la désinstallation a échoué"
+timeout 300 wineserver -w
 [[ ! -e $I/glanette.exe && ! -e $I/platforms ]] || echec "des fichiers installés restent"
 [[ -f $I/pp_cumul.txt ]] || echec "la désinstallation a supprimé le cumul"
 echo "windows e2e: rafale 20/20 dans l'ordre, secrets et Ω laissés, 2e instance refusée (GLANETTE.EXE, Glanette.exe), réglages à côté, $installe, désinstallation sans le cumul: 1 passed, 0 failed"
