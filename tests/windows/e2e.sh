@@ -33,8 +33,12 @@ export DISPLAY=":$(cat "$TMP/display")"
 openbox --sm-disable >/dev/null 2>&1 &
 PIDS+=($!)
 for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
-# Every Wine process of this test ends with it.
+# Every Wine process of this test ends with it; and a Wine session left by
+# an earlier program (the tests, without a display) is ended first, so that
+# this one's desktop is on our Xvfb.
 arrete_wine() { wineserver -k 2>/dev/null || true; }
+arrete_wine
+wineserver -w 2>/dev/null || true
 trap 'arrete_wine; nettoie' EXIT
 
 # fenetre_nommee MOTIF: waits for a visible window whose title matches.
