@@ -49,8 +49,8 @@ int main() {
         Sleep(50);
     if (!ouvert) return 1;
     EmptyClipboard();
-    bool ok = SetClipboardData(CF_UNICODETEXT, copie_globale(texte.c_str(),
-                                                            (texte.size() + 1) * sizeof(wchar_t)));
+    bool ok = SetClipboardData(CF_UNICODETEXT,
+                               copie_globale(texte.c_str(), (texte.size() + 1) * sizeof(wchar_t)));
     const DWORD zero = 0;
     if (mode == L"exclu")
         ok = ok && met_format(L"ExcludeClipboardContentFromMonitorProcessing", &zero, sizeof zero);
