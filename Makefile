@@ -14,7 +14,7 @@ REPETITIONS ?= 3
 # million table rows).
 GRAPHIQUE_MO ?= 1000
 
-.PHONY: all deps configure build run test bench fuzz build-paquet install package capture clean
+.PHONY: all deps configure build run test bench fuzz build-paquet install package windows capture clean
 
 all: build
 
@@ -61,6 +61,12 @@ install: build-paquet
 package: build-paquet
 	@cd build/paquet && cpack -G DEB
 	@ls build/paquet/*.deb
+
+# Glanette for Windows x64, built here: Qt for Windows once into
+# ~/.cache/glanette (about 70 CPU-minutes), then build/windows/obj/glanette.exe,
+# the zip and the NSIS installer under build/windows (see README.md).
+windows:
+	@bash scripts/windows
 
 # Refreshes the screenshots of docs/ that the README shows.
 capture: build

@@ -49,6 +49,7 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
         box->setModal(false);
         box->show();
     });
+    connect(route_.get(), &PressePapier::hors_code_page, this, &BureauQt::previent_code_page);
     connect(route_.get(), &PressePapier::illisible, this, [this] {
         en_lecture_ = false;
         // A change notified meanwhile is read in its turn.
@@ -60,6 +61,24 @@ void BureauQt::lit_et_repose() {
     if (repos_.isActive()) return; // read at the settle's end
     repos_.start();
     lit_si_besoin();
+}
+
+void BureauQt::previent_code_page(const QString& caracteres) {
+    const QString message =
+        QStringLiteral("Le texte copié n'a pas été pris : Windows ne peut pas enregistrer "
+                       "les caractères « %1 » dans le codage des fichiers (sa page de code). "
+                       "Il reste tel quel dans le presse-papier.")
+            .arg(caracteres);
+    // Told once for each such text, in one box that the next one updates:
+    // the watcher goes on meanwhile.
+    if (!avis_code_page_) {
+        avis_code_page_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("Glanette"), message,
+                                          QMessageBox::Ok, fenetre_);
+        avis_code_page_->setAttribute(Qt::WA_DeleteOnClose);
+        avis_code_page_->open();
+    } else {
+        avis_code_page_->setText(message);
+    }
 }
 
 void BureauQt::lit_si_besoin() {
@@ -138,7 +157,12 @@ void BureauQt::met_presse_papier(const std::string& texte) {
     // need the round trip through Qt to learn what will be served.
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     const bool tel_quel = texte::utf8 && texte::utf8_bien_forme(octets) && !octets.starts_with(bom);
-    if (!tel_quel) octets = en_octets(en_qt(octets));
+    if (!tel_quel) {
+        const QByteArray b =
+            QString::fromLocal8Bit(octets.data(), static_cast<qsizetype>(octets.size()))
+                .toLocal8Bit();
+        octets.assign(b.constData(), static_cast<std::size_t>(b.size()));
+    }
     // Read back, the text has CR LF again; only a text that the system's
     // encoding cannot hold, or one with a lone CR before a CR LF, comes back
     // with other bytes. A cumul has CR LF breaks already: it comes back as it

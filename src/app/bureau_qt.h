@@ -4,7 +4,9 @@
 #include "bureau_fenetre.h"
 #include "presse_papier.h"
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <deque>
@@ -50,6 +52,7 @@ private:
     // Reads now and opens the settle, unless a settle is running already.
     void lit_et_repose();
     void recoit(Lecture l);
+    void previent_code_page(const QString& caracteres);
 
     QWidget* fenetre_;
     QFileDialog* dialogue_; // keeps its title from one use to the next
@@ -67,6 +70,7 @@ private:
     // only while the route says the clipboard still holds it.
     std::string mis_;
     std::optional<std::string> relu_;
+    QPointer<QMessageBox> avis_code_page_; // a copied text Windows cannot store
 };
 
 // The window's desktop as Qt gives it, on the session's clipboard route.

@@ -4,10 +4,12 @@
 #include <windows.h>
 
 Instance prend_instance_unique(const QString& nom_executable) {
+    // Windows takes GLANETTE.EXE and glanette.exe for one file: one name,
+    // whatever the letter case, in the session's own namespace.
+    const QString nom = QStringLiteral("Glanette.instance.") + nom_executable.toCaseFolded();
     SetLastError(0);
     // Never closed: the system releases it when the process ends.
-    const HANDLE h =
-        CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(nom_executable.utf16()));
+    const HANDLE h = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(nom.utf16()));
     const DWORD e = GetLastError();
     // Access denied: the mutex exists, made by another user's session.
     if (e == ERROR_ALREADY_EXISTS || e == ERROR_ACCESS_DENIED) return {Instance::deja_lancee, {}};

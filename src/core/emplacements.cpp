@@ -15,13 +15,23 @@ std::string dossier_cree(const QString& dossier) {
     return en_octets(QDir::toNativeSeparators(dossier));
 }
 
+std::optional<DossiersUtilisateur> dossiers_remplaces;
+
 } // namespace
+
+void remplace_dossiers_utilisateur(std::optional<DossiersUtilisateur> d) {
+    dossiers_remplaces = std::move(d);
+}
 
 Emplacements emplacements(const std::string& executable, bool dossier_exe_inscriptible) {
     const std::string param = core::chemin_param(executable);
     if (dossier_exe_inscriptible) return {param, core::dossier_de(executable)};
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString config =
+        dossiers_remplaces ? dossiers_remplaces->config
+                           : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString documents =
+        dossiers_remplaces ? dossiers_remplaces->documents
+                           : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return {core::joint(dossier_cree(config), core::nom_de(param)),
             dossier_cree(documents + QStringLiteral("/Glanette"))};
 }

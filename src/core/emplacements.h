@@ -1,6 +1,8 @@
 // Where the settings file and the default working folder live.
 #pragma once
 
+#include <QString>
+#include <optional>
 #include <string>
 
 struct Emplacements {
@@ -20,3 +22,13 @@ Emplacements emplacements(const std::string& executable, bool dossier_exe_inscri
 
 // Whether this process may create files in the folder.
 bool dossier_inscriptible(const std::string& dossier);
+
+// The user's configuration and documents folders that an installed copy
+// uses: Qt's standard paths, unless a test gave folders of its own (on
+// Windows nothing else keeps a test out of the real user's folders);
+// nothing gives the standard ones back.
+struct DossiersUtilisateur {
+    QString config;
+    QString documents;
+};
+void remplace_dossiers_utilisateur(std::optional<DossiersUtilisateur> d);

@@ -52,7 +52,13 @@ bool nom_de_reste(std::string_view candidat, std::string_view nom) {
 NomQt::NomQt(const std::string& chemin) {
     if (chemin.empty() || chemin.find('\0') != std::string::npos) return;
     const QByteArray octets(chemin.data(), static_cast<qsizetype>(chemin.size()));
+#ifdef Q_OS_WIN
+    // The program holds its paths in UTF-8 there: any folder name works,
+    // and Qt opens it through the wide API.
+    QString nom = QString::fromUtf8(octets);
+#else
     QString nom = QFile::decodeName(octets);
+#endif
 #ifdef Q_OS_LINUX
     if (QFile::encodeName(nom) != octets) {
         const std::size_t p = chemin.rfind('/');

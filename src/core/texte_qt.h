@@ -1,5 +1,8 @@
-// The program's bytes and Qt's strings meet here: at the clipboard, on
-// screen and in the paths that Qt hands over.
+// The program's bytes and Qt's strings meet here: on screen and in the paths
+// that Qt hands over. The program's own texts and the paths are UTF-8 on
+// Windows and the system's bytes on Linux; the users' texts (the clipboard,
+// the cumul, the table) are decoded where they are shown, in the system's
+// 8-bit encoding (the ANSI code page on Windows).
 #pragma once
 
 #include <QString>

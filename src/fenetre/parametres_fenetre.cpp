@@ -6,6 +6,7 @@
 #include "emplacements.h"
 #include "fichiers.h"
 #include "parametres.h"
+#include "texte.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,6 +22,17 @@ void ecrit_case(core::LignesParam& l, std::string_view cle, const QCheckBox* c) 
     core::ecrit_chaine(l, cle, c->isChecked() ? "true" : "false");
 }
 
+// On Windows the names and the folder are held in UTF-8; a file written in
+// the ANSI code page (by an older program) is read as such.
+std::string param_en_utf8(std::string contenu) {
+#ifdef _WIN32
+    if (!texte::utf8_bien_forme(contenu))
+        return en_octets(
+            QString::fromLocal8Bit(contenu.data(), static_cast<qsizetype>(contenu.size())));
+#endif
+    return contenu;
+}
+
 } // namespace
 
 void TForm1::lire_param() {
@@ -34,9 +46,10 @@ void TForm1::lire_param() {
     core::LignesParam l;
     n.execute([&] {
         if (core::fichier_existe(fichier_param))
-            l = core::lignes_param(core::lire_fichier(fichier_param));
+            l = core::lignes_param(param_en_utf8(core::lire_fichier(fichier_param)));
     });
-    // The folder as the system's bytes, in whatever encoding its name has;
+    // The folder as the program holds paths (the system's bytes on Linux,
+    // in whatever encoding the name has; UTF-8 on Windows);
     // only the boxes' texts go through Qt's strings.
     n.dossier_choisi = core::lit_dossier(l, "dossier_choisi", e.dossier_defaut);
     Edit_Nom_Prefixe->setText(en_qt(core::lit_nom(l, "Edit_Nom_Prefixe", "SCAN")));

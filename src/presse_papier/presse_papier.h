@@ -74,6 +74,11 @@ signals:
     // Something the user should be told, once: the connection to the
     // clipboard lost, say. The route goes on as best it can meanwhile.
     void avertissement(const std::string& message);
+    // On Windows: the text on the clipboard holds characters that the ANSI
+    // code page cannot store (they are given here). It was read as a secret
+    // is, left out whole, so that no copy is ever stored with other
+    // characters in their place.
+    void hors_code_page(const QString& caracteres);
 
 protected:
     // A read's end, on the object's thread: its text is queued, then told.

@@ -49,6 +49,20 @@ bool est_texte(const QMimeData& d) {
     return !d.text().contains(QChar(0));
 }
 
+#ifdef Q_OS_WIN
+// The characters of t that the ANSI code page cannot store: toLocal8Bit()
+// would put "?" or a look-alike ("O" for "Ω") in their place.
+QString intranscriptibles(const QString& t, const QByteArray& octets) {
+    if (QString::fromLocal8Bit(octets) == t) return {};
+    QString r;
+    for (const char32_t c : t.toUcs4()) {
+        const QString s = QString::fromUcs4(&c, 1);
+        if (QString::fromLocal8Bit(s.toLocal8Bit()) != s && !r.contains(s)) r += s;
+    }
+    return r.isEmpty() ? QStringLiteral("?") : r;
+}
+#endif
+
 class PressePapierQt : public PressePapier {
 public:
     explicit PressePapierQt(QObject* parent) : PressePapier(parent) {
@@ -70,8 +84,16 @@ public:
         if (secret(*d)) {
             l.secret = true;
         } else if (d->hasText() && est_texte(*d)) {
-            const QByteArray b = d->text().toLocal8Bit();
-            l.texte.assign(b.constData(), static_cast<std::size_t>(b.size()));
+            const QString t = d->text();
+            const QByteArray b = t.toLocal8Bit();
+#ifdef Q_OS_WIN
+            const QString manque = intranscriptibles(t, b);
+            if (!manque.isEmpty()) {
+                l.secret = true;
+                emit hors_code_page(manque);
+            } else
+#endif
+                l.texte.assign(b.constData(), static_cast<std::size_t>(b.size()));
         }
         livre(std::move(l));
     }

@@ -1,6 +1,8 @@
 #include "texte.h"
+
 #include "grandes_pages.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -8,8 +10,9 @@
 namespace texte {
 
 namespace {
+// A byte that continues a UTF-8 sequence.
 bool suite_utf8(char c) {
-    return utf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 } // namespace
 
@@ -129,8 +132,8 @@ std::size_t nb_lignes(std::string_view t) {
     return t.ends_with(crlf) ? n : n + 1;
 }
 
-std::size_t nb_caracteres(std::string_view t) {
-    if (!utf8) return t.size();
+std::size_t nb_caracteres(std::string_view t, bool en_utf8) {
+    if (!en_utf8) return t.size();
     // Every byte but the continuation bytes (10xxxxxx) starts a character.
     // Eight bytes at a time: a byte's bit 6 shifted into its bit 7 leaves
     // bit 7 set in the continuation bytes alone.
@@ -146,7 +149,8 @@ std::size_t nb_caracteres(std::string_view t) {
     return t.size() - suites;
 }
 
-std::size_t octets_debut(std::string_view t, std::size_t n) {
+std::size_t octets_debut(std::string_view t, std::size_t n, bool en_utf8) {
+    if (!en_utf8) return std::min(n, t.size());
     std::size_t i = 0;
     for (std::size_t k = 0; k < n && i < t.size(); ++k) {
         ++i;
@@ -156,7 +160,8 @@ std::size_t octets_debut(std::string_view t, std::size_t n) {
     return i;
 }
 
-std::size_t octets_fin(std::string_view t, std::size_t n) {
+std::size_t octets_fin(std::string_view t, std::size_t n, bool en_utf8) {
+    if (!en_utf8) return t.size() - std::min(n, t.size());
     std::size_t i = t.size();
     for (std::size_t k = 0; k < n && i > 0; ++k) {
         --i;

@@ -39,14 +39,16 @@ bool utf8_bien_forme(std::string_view t);
 // piece after a final CR LF is not a line.
 std::size_t nb_lignes(std::string_view t);
 
-// Number of characters (a CR LF counts two).
-std::size_t nb_caracteres(std::string_view t);
+// Number of characters (a CR LF counts two). `en_utf8`: the text is UTF-8
+// (by default the users' texts are in the system's 8-bit encoding; the
+// program's own texts and paths are UTF-8 on every system).
+std::size_t nb_caracteres(std::string_view t, bool en_utf8 = utf8);
 
 // Byte length of the first n characters of t (all of t when it has fewer).
-std::size_t octets_debut(std::string_view t, std::size_t n);
+std::size_t octets_debut(std::string_view t, std::size_t n, bool en_utf8 = utf8);
 
 // Byte offset where the last n characters of t begin (0 when it has fewer).
-std::size_t octets_fin(std::string_view t, std::size_t n);
+std::size_t octets_fin(std::string_view t, std::size_t n, bool en_utf8 = utf8);
 
 // True when t has at least one line and its last line is not empty.
 bool derniere_ligne_pleine(std::string_view t);

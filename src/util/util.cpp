@@ -21,13 +21,16 @@ std::string_view sans_blancs_debut(std::string_view t) {
 } // namespace
 
 std::string raccourcit(std::string_view t, int max) {
-    if (max >= 0 && static_cast<std::size_t>(max) >= texte::nb_caracteres(t)) return std::string(t);
+    // A path, as the program holds it: UTF-8 (or the system's bytes on Linux).
+    constexpr bool en_utf8 = true;
+    if (max >= 0 && static_cast<std::size_t>(max) >= texte::nb_caracteres(t, en_utf8))
+        return std::string(t);
     const int h = max / 2;
     const auto nb_debut = static_cast<std::size_t>(h - 2 > 0 ? h - 2 : 0);
     const auto nb_fin = static_cast<std::size_t>(h - 1 > 0 ? h - 1 : 0);
-    std::string r(t.substr(0, texte::octets_debut(t, nb_debut)));
+    std::string r(t.substr(0, texte::octets_debut(t, nb_debut, en_utf8)));
     r += "...";
-    r += t.substr(texte::octets_fin(t, nb_fin));
+    r += t.substr(texte::octets_fin(t, nb_fin, en_utf8));
     return r;
 }
 

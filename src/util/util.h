@@ -10,7 +10,8 @@ namespace util {
 
 // The text itself when it has at most `max` characters; otherwise its first
 // max/2 - 2 characters, "..." and its last max/2 - 1 characters. Characters,
-// not bytes: a multi-byte UTF-8 character is never cut in two.
+// not bytes: a multi-byte UTF-8 character is never cut in two. For the
+// program's own texts and paths, which are UTF-8 on every system.
 std::string raccourcit(std::string_view t, int max);
 
 std::string sup_blancs_fin(std::string_view t);

@@ -21,9 +21,10 @@ bool suite_utf8(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// A place in t where no multi-byte character is cut.
-bool a_une_limite(std::string_view t, std::size_t i) {
-    return i == 0 || i == t.size() || !suite_utf8(t[i]);
+// A place in t where no multi-byte character is cut (in a code page of one
+// byte a character, every place).
+bool a_une_limite(std::string_view t, std::size_t i, bool en_utf8 = texte::utf8) {
+    return i == 0 || i == t.size() || !en_utf8 || !suite_utf8(t[i]);
 }
 
 // The fields as `champ_n` numbers them: separators in a run count as one,
@@ -106,8 +107,9 @@ void sup_blancs(fuzz::Lecteur& l) {
 void raccourcit(fuzz::Lecteur& l) {
     const int max = l.entier16();
     const std::string_view t = l.reste();
+    // Paths, UTF-8 on every system.
     const std::string r = util::raccourcit(t, max);
-    const std::size_t nb = texte::nb_caracteres(t);
+    const std::size_t nb = texte::nb_caracteres(t, true);
     if (max >= 0 && nb <= static_cast<std::size_t>(max)) {
         verifie(r == t, "raccourcit laisse un texte court");
         return;
@@ -119,11 +121,12 @@ void raccourcit(fuzz::Lecteur& l) {
          p = r.find("...", p + 1)) {
         const std::string_view debut = std::string_view(r).substr(0, p);
         const std::string_view fin = std::string_view(r).substr(p + 3);
-        coupe_juste = t.starts_with(debut) && t.ends_with(fin) && a_une_limite(t, debut.size()) &&
-                      a_une_limite(t, t.size() - fin.size());
+        coupe_juste = t.starts_with(debut) && t.ends_with(fin) &&
+                      a_une_limite(t, debut.size(), true) &&
+                      a_une_limite(t, t.size() - fin.size(), true);
     }
     verifie(coupe_juste, "raccourcit garde un début et une fin entiers");
-    verifie(texte::nb_caracteres(r) <= static_cast<std::size_t>(std::max(max, 3)),
+    verifie(texte::nb_caracteres(r, true) <= static_cast<std::size_t>(std::max(max, 3)),
             "raccourcit trop long");
 }
 
@@ -203,7 +206,7 @@ void octets(fuzz::Lecteur& l) {
     verifie(texte::octets_debut(t, 0) == 0 && texte::octets_fin(t, 0) == t.size(),
             "zéro caractère");
     // Counts agree when the text does not begin with a stray continuation byte.
-    if (t.empty() || !suite_utf8(t[0])) {
+    if (t.empty() || !texte::utf8 || !suite_utf8(t[0])) {
         verifie(texte::nb_caracteres(t.substr(0, d)) == std::min(n, nb), "octets_debut");
         verifie(texte::nb_caracteres(t.substr(f)) == std::min(n, nb), "octets_fin");
     }

@@ -13,6 +13,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille);
 
+namespace {
+// A path as UTF-8 text for the messages: on Windows a path is wide characters.
+std::string nom(const std::filesystem::path& p) {
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+} // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::filesystem::path> fichiers;
     for (int i = 1; i < argc; ++i) {
@@ -32,11 +40,11 @@ int main(int argc, char** argv) {
     for (const auto& f : fichiers) {
         std::ifstream in(f, std::ios::binary);
         if (!in) {
-            std::fprintf(stderr, "rejoue : impossible de lire %s\n", f.c_str());
+            std::fprintf(stderr, "rejoue : impossible de lire %s\n", nom(f).c_str());
             return 1;
         }
         const std::string octets{std::istreambuf_iterator<char>(in), {}};
-        std::printf("%s (%zu octets)\n", f.c_str(), octets.size());
+        std::printf("%s (%zu octets)\n", nom(f).c_str(), octets.size());
         std::fflush(stdout);
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(octets.data()), octets.size());
         // The same input less its last byte: a text cut short, such as a last

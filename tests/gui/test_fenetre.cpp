@@ -123,7 +123,8 @@ TEST_F(Fenetre, ChoixDuDossier) {
     EXPECT_EQ(f.noyau().fichier_cumul, cumul);
     EXPECT_EQ(label("Label11").toStdString(), cumul);
     f.Edit_nom_cumul->setText("x.txt");
-    EXPECT_EQ(f.noyau().fichier_cumul, "/ailleurs/x.txt");
+    EXPECT_EQ(f.noyau().fichier_cumul,
+              std::string("/ailleurs") + DossierTemp::separateur + "x.txt");
 }
 
 } // namespace

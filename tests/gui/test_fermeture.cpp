@@ -179,7 +179,7 @@ TEST(Fermeture, DisquePleinPuisRedemarrage) {
         DossierTemp programme;
         programme.ecrit("glanette.ini",
                         "dossier_choisi = " + disque.chemin() + "\r\nRadioGroup_specif = 1\r\n");
-        const std::string cumul = disque.chemin() + "/pp_cumul.txt";
+        const std::string cumul = disque.chemin() + DossierTemp::separateur + "pp_cumul.txt";
         {
             Fenetre w(programme.fichier("glanette"));
             w.copie("A");

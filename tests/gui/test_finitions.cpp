@@ -82,6 +82,12 @@ protected:
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(utilisateur.fichier("config")));
         qputenv("HOME", QByteArray::fromStdString(utilisateur.fichier("maison")));
         QCoreApplication::setApplicationName(QStringLiteral("Glanette"));
+#ifdef _WIN32
+        // Windows names its folders itself: the test's are given instead.
+        remplace_dossiers_utilisateur(
+            DossiersUtilisateur{QString::fromStdString(utilisateur.fichier("config/Glanette")),
+                                QString::fromStdString(utilisateur.fichier("maison/Documents"))});
+#endif
     }
     void TearDown() override {
         qputenv("XDG_CONFIG_HOME", config_avant);
@@ -95,8 +101,12 @@ protected:
 
 TEST_F(Emplacement, SelonLeDossierDuProgramme) {
     DossierTemp programme;
-    const std::string config = utilisateur.fichier("config/Glanette");
-    const std::string documents = utilisateur.fichier("maison/Documents/Glanette");
+    const char sep = DossierTemp::separateur;
+    const std::string config = utilisateur.fichier("config") + sep + "Glanette";
+    const std::string documents =
+        utilisateur.fichier("maison") + sep + "Documents" + sep + "Glanette";
+    // A system folder of the platform.
+    const std::string systeme = sep == '/' ? "/usr/bin/" : "C:\\Program Files\\Glanette\\";
     struct Cas {
         std::string executable;
         bool inscriptible;
@@ -109,8 +119,8 @@ TEST_F(Emplacement, SelonLeDossierDuProgramme) {
         {programme.fichier("collecte"),
          true,
          {programme.fichier("collecte.ini"), programme.chemin()}},
-        {"/usr/bin/glanette", false, {config + "/glanette.ini", documents}},
-        {"/usr/bin/collecte", false, {config + "/collecte.ini", documents}},
+        {systeme + "glanette", false, {config + sep + "glanette.ini", documents}},
+        {systeme + "collecte", false, {config + sep + "collecte.ini", documents}},
     };
     for (const auto& c : cas) {
         const Emplacements e = emplacements(c.executable, c.inscriptible);
@@ -129,24 +139,29 @@ TEST_F(Emplacement, SelonLeDossierDuProgramme) {
 // A program whose folder cannot be written (here: it is gone) still starts
 // in the user's documents and closes, its settings in the user's folder.
 TEST_F(Emplacement, FenetreInstalleeOuverteEtFermee) {
+    const std::string nulle_part =
+        DossierTemp::separateur == '/' ? "/nulle/part/glanette" : "C:\\nulle\\part\\glanette";
     auto f = std::make_unique<TForm1>(cree_bureau_qt);
     f->Timer1->stop();
     f->remplace_bureau(std::make_unique<BureauScript>());
-    f->chemin_executable = "/nulle/part/glanette";
+    f->chemin_executable = nulle_part;
     f->FormCreate();
-    const std::string documents = utilisateur.fichier("maison/Documents/Glanette");
+    const char sep = DossierTemp::separateur;
+    const std::string documents =
+        utilisateur.fichier("maison") + sep + "Documents" + sep + "Glanette";
     EXPECT_EQ(f->noyau().dossier_choisi, documents);
-    EXPECT_EQ(f->noyau().fichier_cumul, documents + "/pp_cumul.txt");
+    EXPECT_EQ(f->noyau().fichier_cumul, documents + sep + "pp_cumul.txt");
     f->Edit_Nom_Prefixe->setText("Lot");
     ASSERT_TRUE(f->FormClose());
-    const std::string ini = utilisateur.lit("config/Glanette/glanette.ini");
+    const std::string ini =
+        utilisateur.lit(std::string("config") + sep + "Glanette" + sep + "glanette.ini");
     EXPECT_EQ(ini.rfind("dossier_choisi = " + documents + "\r\n", 0), 0u) << ini;
 
     // The next start reads them back.
     f = std::make_unique<TForm1>(cree_bureau_qt);
     f->Timer1->stop();
     f->remplace_bureau(std::make_unique<BureauScript>());
-    f->chemin_executable = "/nulle/part/glanette";
+    f->chemin_executable = nulle_part;
     f->FormCreate();
     EXPECT_EQ(f->Edit_Nom_Prefixe->text(), "Lot");
 }

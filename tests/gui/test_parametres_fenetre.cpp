@@ -169,20 +169,32 @@ TEST_F(Parametres, NomsAvecNulPrennentLeDefaut) {
 
 // The working folder comes back as it was chosen: a name that is not UTF-8
 // (Linux names are bytes) and a name ending with spaces, which the settings'
-// trimmed values would lose.
+// trimmed values would lose. On Windows, whose names are UTF-8 to the
+// program and never end with a space, names the code page cannot hold.
 TEST_F(Parametres, DossierRelu) {
-    for (const char* nom : {"donn\xe9"
-                            "es",
-                            "fin ", "d\xe9j\xe0  ", "fin"}) {
+#ifdef _WIN32
+    const char* const noms[] = {"\xce\xa9mega",
+                                "donn\xc3\xa9"
+                                "es \xe2\x86\x92 \xe6\xbc\xa2",
+                                "fin"};
+#else
+    const char* const noms[] = {"donn\xe9"
+                                "es",
+                                "fin ", "d\xe9j\xe0  ", "fin"};
+#endif
+    for (const char* nom : noms) {
         const std::string dossier = d.fichier(nom);
-        std::filesystem::create_directory(dossier);
+        std::filesystem::create_directory(DossierTemp::systeme(dossier));
         d.ecrit("glanette.ini", "dossier_choisi = " + dossier + "\r\nRadioGroup_specif = 0\r\n");
         demarre();
         EXPECT_EQ(f->noyau().dossier_choisi, dossier) << nom;
-        EXPECT_EQ(f->noyau().fichier_cumul, dossier + "/pp_cumul.txt") << nom;
+        EXPECT_EQ(f->noyau().fichier_cumul, dossier + DossierTemp::separateur + "pp_cumul.txt")
+            << nom;
         b->presse_papier = nom;
         f->Timer1Timer();
-        std::ifstream cumul(dossier + "/pp_cumul.txt", std::ios::binary);
+        std::ifstream cumul(
+            DossierTemp::systeme(dossier + DossierTemp::separateur + "pp_cumul.txt"),
+            std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cumul), {}), nom);
         EXPECT_TRUE(b->erreurs.empty()) << nom;
         ASSERT_TRUE(f->FormClose());

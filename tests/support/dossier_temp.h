@@ -1,6 +1,7 @@
 // A temporary folder with small file helpers, for tests on real files.
 #pragma once
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -21,18 +22,34 @@ public:
             std::filesystem::remove_all(entree.path(), e);
     }
 
-    std::string chemin() const { return dir_.path().toStdString(); }
-    std::string fichier(const std::string& nom) const { return chemin() + "/" + nom; }
+    // The folder as the program holds paths: the system's separator, and in
+    // UTF-8 (the program's paths on Windows, the system's bytes on Linux).
+    std::string chemin() const { return QDir::toNativeSeparators(dir_.path()).toStdString(); }
+    std::string fichier(const std::string& nom) const { return chemin() + separateur + nom; }
+#ifdef _WIN32
+    static constexpr char separateur = '\\';
+#else
+    static constexpr char separateur = '/';
+#endif
 
     void ecrit(const std::string& nom, const std::string& octets) const {
-        std::ofstream f(fichier(nom), std::ios::binary);
+        std::ofstream f(systeme(fichier(nom)), std::ios::binary);
         f << octets;
     }
     // The file's bytes exactly; "<absent>" when it does not exist.
     std::string lit(const std::string& nom) const {
-        std::ifstream f(fichier(nom), std::ios::binary);
+        std::ifstream f(systeme(fichier(nom)), std::ios::binary);
         if (!f) return "<absent>";
         return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+    // A path of the program's as the system's file functions take it.
+    static std::filesystem::path systeme(const std::string& chemin) {
+#ifdef _WIN32
+        return std::filesystem::path(std::u8string(chemin.begin(), chemin.end()));
+#else
+        return chemin;
+#endif
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "colonnes.h"
 #include "tableau.h"
+#include "texte.h"
 
 #include "exemple_scan.h"
 
@@ -117,7 +118,8 @@ struct Cas {
     char separateur = '.';
 };
 
-const std::string longue_valeur = std::string(4080, 'x') + "é";
+// "é" in the users' texts' encoding: two bytes in UTF-8, one in a code page.
+const std::string longue_valeur = std::string(4080, 'x') + (texte::utf8 ? "\xC3\xA9" : "\xE9");
 
 const std::vector<Cas> cas_tableau = {
     {"cumul vide", "", 0, {}, ""},

@@ -65,7 +65,7 @@ TEST_P(TableauDeFond, LesCopiesFaitesPendantLaConstructionYSont) {
     EXPECT_EQ(v.texte(Boite::tableau), attendu());
     EXPECT_EQ(d.lit("pp_tableau.txt"), attendu());
     EXPECT_EQ(n.nb_dates, 402 * 5);
-    EXPECT_TRUE(b.erreurs.empty());
+    EXPECT_TRUE(b.erreurs.empty()) << (b.erreurs.empty() ? "" : b.erreurs.front());
     struct stat pris {};
     ::stat(d.fichier("pp_tableau.txt").c_str(), &pris);
     if (c.tableau_deja_juste) {

@@ -47,34 +47,49 @@ TEST(Texte, LignesDUnTexte) {
     }
 }
 
-TEST(Texte, CaracteresUtf8) {
-    EXPECT_EQ(nb_caracteres("abc"), 3u);
-    EXPECT_EQ(nb_caracteres("é"), 1u);
-    EXPECT_EQ(nb_caracteres("aé\r\n"), 4u);
-    // Counted eight bytes at a time: sequences of every length across the
-    // eight-byte steps, from every offset.
+TEST(Texte, Caracteres) {
+    // The same counts in UTF-8 and in a code page of one byte a character
+    // (Windows-1252: "é" is E9, "€" is 80, "°" is B0).
+    struct Cas {
+        bool en_utf8;
+        std::string texte; // "a", a two-byte or one-byte "é", "b"
+        std::size_t octets_e;
+    };
+    const Cas cas[] = {{true, "a\xC3\xA9\x62", 2}, {false, "a\xE9\x62", 1}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.en_utf8);
+        const std::string& t = c.texte;
+        EXPECT_EQ(nb_caracteres("abc", c.en_utf8), 3u);
+        EXPECT_EQ(nb_caracteres(t, c.en_utf8), 3u);
+        EXPECT_EQ(nb_caracteres(t + "\r\n", c.en_utf8), 5u);
+        EXPECT_EQ(octets_debut(t, 0, c.en_utf8), 0u);
+        EXPECT_EQ(octets_debut(t, 2, c.en_utf8), 1 + c.octets_e);
+        EXPECT_EQ(octets_debut(t, 9, c.en_utf8), t.size());
+        EXPECT_EQ(octets_fin(t, 1, c.en_utf8), 1 + c.octets_e);
+        EXPECT_EQ(octets_fin(t, 2, c.en_utf8), 1u);
+        EXPECT_EQ(octets_fin(t, 9, c.en_utf8), 0u);
+    }
+    // In the code page, bytes that UTF-8 would take for a sequence's
+    // continuation are characters of their own.
+    EXPECT_EQ(octets_debut("\x80\xB0\xB2\xB5", 2, false), 2u);
+    EXPECT_EQ(octets_fin("\x80\xB0\xB2\xB5", 1, false), 3u);
+}
+
+// Counted eight bytes at a time: sequences of every length across the
+// eight-byte steps, from every offset.
+TEST(Texte, CaracteresUtf8ParHuitOctets) {
     const std::string motif = "aé€😀\r\nxyz";
     std::string long_texte;
-    std::size_t attendu = 0;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 7; ++i)
         long_texte += motif;
-        attendu += 9;
-    }
+    EXPECT_EQ(nb_caracteres(long_texte, true), 7u * 9u);
     for (std::size_t debut = 0; debut < 12; ++debut) {
         const std::string_view v = std::string_view(long_texte).substr(debut);
         std::size_t n = 0;
         for (char c : v)
             n += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
-        EXPECT_EQ(nb_caracteres(v), n) << debut;
+        EXPECT_EQ(nb_caracteres(v, true), n) << debut;
     }
-    EXPECT_EQ(nb_caracteres(long_texte), attendu);
-    const std::string t = "aéb"; // 4 bytes
-    EXPECT_EQ(octets_debut(t, 0), 0u);
-    EXPECT_EQ(octets_debut(t, 2), 3u);
-    EXPECT_EQ(octets_debut(t, 9), 4u);
-    EXPECT_EQ(octets_fin(t, 1), 3u);
-    EXPECT_EQ(octets_fin(t, 2), 1u);
-    EXPECT_EQ(octets_fin(t, 9), 0u);
 }
 
 TEST(Texte, AjouteLigne) {
