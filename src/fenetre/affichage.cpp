@@ -1,6 +1,8 @@
 // The display modes, the SCAN controls shown or hidden with the specificity,
 // and the help panel.
+#ifdef GLANETTE_GRAPHIQUE
 #include "graphique.h"
+#endif
 #include "nom_propose.h"
 #include "panneau.h"
 #include "police.h"
@@ -214,9 +216,13 @@ void TForm1::montre_scan(bool montre) {
     for (QWidget* w : scan)
         w->setVisible(montre);
     SpeedButton_cumul->setVisible(!montre);
+#ifdef GLANETTE_GRAPHIQUE
     // The chart is the table's: it goes with it.
     SpeedButton_graphique->setVisible(montre);
     if (!montre && graphique_) graphique_->hide();
+#else
+    SpeedButton_graphique->hide(); // a build without Qt Charts has no chart
+#endif
     legende(ButtonEnregistrerSous, montre ? QStringLiteral("<= Enregistrer sous.... =>")
                                           : QStringLiteral("<= Enregistrer sous..."));
     legende(

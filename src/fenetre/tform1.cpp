@@ -2,7 +2,9 @@
 
 #include "chemins.h"
 #include "compteurs.h"
+#ifdef GLANETTE_GRAPHIQUE
 #include "graphique.h"
+#endif
 #include "modele_liste.h"
 #include "texte_qt.h"
 #include "util.h"
@@ -348,6 +350,7 @@ void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fi
 }
 
 void TForm1::tableau_change(std::size_t depuis) {
+#ifdef GLANETTE_GRAPHIQUE
     // Only the rows from the change on are read again: a copy of new dates
     // adds their points.
     if (!graphique_) return;
@@ -355,9 +358,13 @@ void TForm1::tableau_change(std::size_t depuis) {
         graphique_->charge(Memo_tableau->texte(), bureau_->separateur_decimal());
     else
         graphique_->suite(Memo_tableau->texte(), depuis);
+#else
+    static_cast<void>(depuis);
+#endif
 }
 
 void TForm1::SpeedButton_graphiqueClick() {
+#ifdef GLANETTE_GRAPHIQUE
     if (!graphique_) {
         graphique_ = new graphique::FenetreGraphique(this);
         graphique_->charge(Memo_tableau->texte(), bureau_->separateur_decimal());
@@ -366,6 +373,7 @@ void TForm1::SpeedButton_graphiqueClick() {
     graphique_->show();
     graphique_->raise();
     graphique_->activateWindow();
+#endif
 }
 
 core::Mesure& TForm1::mesure(core::Boite b) {
