@@ -92,18 +92,5 @@ TEST(SelectionPrimaire, LeClicDuMilieuColle) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ServeurX serveur;
-    if (!serveur.pret()) {
-        std::fprintf(stderr, "Xvfb ne démarre pas\n");
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int rc;
-    {
-        QApplication app(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        ::testing::InitGoogleTest(&argc, argv);
-        rc = RUN_ALL_TESTS();
-    }
-    return rc;
+    return tests_sous_xvfb<QApplication>(argc, argv);
 }

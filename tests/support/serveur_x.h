@@ -2,9 +2,13 @@
 // application so that Qt connects to it; DISPLAY names it.
 #pragma once
 
+#include <QByteArray>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,3 +56,18 @@ private:
     pid_t pid_ = -1;
     bool pret_ = false;
 };
+
+// A test program's main on an Xvfb of its own, through Qt's xcb platform:
+// `Application` (QGuiApplication or QApplication) exists before any test.
+template <class Application> int tests_sous_xvfb(int argc, char** argv) {
+    ServeurX serveur;
+    if (!serveur.pret()) {
+        std::fprintf(stderr, "Xvfb ne démarre pas\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    Application app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
