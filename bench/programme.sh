@@ -91,6 +91,17 @@ presse_papier_de() {
     xclip -o -selection clipboard >"$D/sortie" 2>/dev/null || true
     taille_est "$D/sortie" "$1"
 }
+# clic_pp WINDOW X Y FILE MESSAGE: clicks a "PP" button and prints the µs
+# until the clipboard gives FILE's bytes whole; fails with MESSAGE otherwise.
+clic_pp() {
+    local t0 t1
+    t0=$(us)
+    xdotool mousemove --window "$1" "$2" "$3" click --delay 0 1
+    attend_que "$LIM" 0.005 presse_papier_de "$(stat -c %s "$4")"
+    t1=$(us)
+    cmp -s "$D/sortie" "$4" || echec "$5"
+    echo $((t1 - t0))
+}
 # xclip stays to serve the text: it must not hold the output of $(...) open.
 met_presse_papier() { xclip -selection clipboard -i >/dev/null 2>&1; }
 
@@ -262,13 +273,7 @@ for mo in "${TAILLES[@]}"; do
         # to the whole table read back from the clipboard, LF line breaks.
         tr -d '\r' <"$W/pp_tableau.txt" >"$D/tableau_lf.txt"
         octets_tableau=$(stat -c %s "$W/pp_tableau.txt")
-        attendu=$(stat -c %s "$D/tableau_lf.txt")
-        t0=$(us)
-        xdotool mousemove --window "$id" 1138 35 click --delay 0 1
-        attend_que "$LIM" 0.005 presse_papier_de "$attendu"
-        t1=$(us)
-        cmp -s "$D/sortie" "$D/tableau_lf.txt" || echec "le PP du tableau ne donne pas le tableau"
-        pp_tableau+=($((t1 - t0)))
+        pp_tableau+=("$(clic_pp "$id" 1138 35 "$D/tableau_lf.txt" "le PP du tableau ne donne pas le tableau")")
 
         # A burst: RAFALE texts, one every 200 ms, from one owner.
         debut=$(stat -c %s "$W/pp_cumul.txt")
@@ -341,19 +346,13 @@ for mo in "${TAILLES[@]}"; do
         if [ "$mo" -gt 0 ]; then cp "$C" "$D/cumul_pp.txt"; else cp "$D/bloc$r.txt" "$D/cumul_pp.txt"; fi
         [ -e "$D/cumul_lf.txt" ] && [ "$mo" -gt 0 ] || tr -d '\r' <"$D/cumul_pp.txt" >"$D/cumul_lf.txt"
         octets_cumul_pp=$(stat -c %s "$D/cumul_pp.txt")
-        attendu=$(stat -c %s "$D/cumul_lf.txt")
         prepare "$D/cumul_pp.txt" 1
         lance_glanette
         p=$P
         id=$(attend_reponse "$p")
         attend_repos "$p" >/dev/null # the controls are greyed while the cumul is read
         sleep 1.5
-        t0=$(us)
-        xdotool mousemove --window "$id" 754 95 click --delay 0 1
-        attend_que "$LIM" 0.005 presse_papier_de "$attendu"
-        t1=$(us)
-        cmp -s "$D/sortie" "$D/cumul_lf.txt" || echec "le PP du cumul ne donne pas le cumul"
-        pp_cumul+=($((t1 - t0)))
+        pp_cumul+=("$(clic_pp "$id" 754 95 "$D/cumul_lf.txt" "le PP du cumul ne donne pas le cumul")")
         arrete "$p"
         planchers_cumul+=("$(plancher_xclip "$D/cumul_lf.txt")")
         [ "$mo" -gt 0 ] || rm -f "$D/cumul_lf.txt"
