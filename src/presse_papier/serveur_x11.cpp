@@ -339,7 +339,3 @@ uint32_t ServeurX11::fenetre() const {
 bool ServeurX11::sert() const {
     return fil_->sert;
 }
-
-std::size_t ServeurX11::morceau() const {
-    return fil_->morceau;
-}

@@ -33,9 +33,6 @@ public:
     // True from met() until another owner took the clipboard, or vide().
     bool sert() const;
 
-    // The largest piece sent at once; larger texts go in pieces (INCR).
-    std::size_t morceau() const;
-
     struct Fil;
 
 private:
