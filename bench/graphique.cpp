@@ -13,12 +13,12 @@
 
 #include <QApplication>
 #include <QChartView>
+#include <QCheckBox>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -33,7 +33,7 @@ double ms(horloge::time_point depuis) {
 }
 
 struct Mesures {
-    std::vector<double> ouverture, lecture, zoom, deplacement, decimation, peinture;
+    std::vector<double> ouverture, lecture, zoom, deplacement, decimation, peinture, cochee;
 };
 
 // The events of a frame, then the view painted.
@@ -51,13 +51,10 @@ Mesures mesure(const std::string& table, int repetitions) {
         const auto t = horloge::now();
         auto* g = new graphique::FenetreGraphique;
         g->resize(1200, 700);
-        // The processor's time of the thread: what the read costs whatever
-        // else the machine runs.
-        timespec a{}, b{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        g->source = [&table] { return std::string_view(table); };
+        const auto l = horloge::now();
         g->charge(table, '.');
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-        m.lecture.push_back((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
+        m.lecture.push_back(ms(l));
         g->show();
         QApplication::processEvents();
         g->vue->viewport()->repaint();
@@ -79,10 +76,10 @@ Mesures mesure(const std::string& table, int repetitions) {
         for (int i = 0; i < 15; ++i) {
             m.zoom.push_back(image(*g, [&] { roue(1); }));
             // The decimation alone, for the same view.
-            const auto t = horloge::now();
+            const auto d = horloge::now();
             for (const std::size_t c : g->colonnes_montrees())
                 g->donnees().decime(c, g->vue_debut(), g->vue_fin(), 1100);
-            m.decimation.push_back(ms(t));
+            m.decimation.push_back(ms(d));
             // The view painted again, nothing changed.
             m.peinture.push_back(image(*g, [] {}));
         }
@@ -94,6 +91,10 @@ Mesures mesure(const std::string& table, int repetitions) {
         souris(QEvent::MouseButtonRelease, milieu);
         for (int i = 0; i < 15; ++i)
             m.zoom.push_back(image(*g, [&] { roue(-1); }));
+        // A column not shown at the opening ticked: read then, and drawn.
+        const std::size_t derniere = g->cases.size() - 1;
+        if (!g->donnees().lue(derniere))
+            m.cochee.push_back(image(*g, [&] { g->cases[derniere]->setChecked(true); }));
         delete g;
         QApplication::processEvents();
     }
@@ -101,6 +102,7 @@ Mesures mesure(const std::string& table, int repetitions) {
 }
 
 std::string resume(std::vector<double> v) {
+    if (v.empty()) return "-";
     std::sort(v.begin(), v.end());
     const double mediane =
         v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -135,7 +137,7 @@ int main(int argc, char** argv) {
                 lignes - 1, table.size(), cumul.size(), repetitions);
     std::printf("  ouverture: %s; 1000 lignes: %s\n", resume(grande.ouverture).c_str(),
                 resume(petite.ouverture).c_str());
-    std::printf("  dont la lecture du tableau (temps processeur): %s; 1000 lignes: %s\n",
+    std::printf("  dont la lecture du tableau (ses colonnes montrées): %s; 1000 lignes: %s\n",
                 resume(grande.lecture).c_str(), resume(petite.lecture).c_str());
     std::printf("  image d'un cran de molette: %s; 1000 lignes: %s\n", resume(grande.zoom).c_str(),
                 resume(petite.zoom).c_str());
@@ -145,4 +147,6 @@ int main(int argc, char** argv) {
                 resume(grande.peinture).c_str(), resume(petite.peinture).c_str());
     std::printf("  image d'un pas de glissé: %s; 1000 lignes: %s\n",
                 resume(grande.deplacement).c_str(), resume(petite.deplacement).c_str());
+    std::printf("  une colonne de plus cochée, lue et dessinée: %s; 1000 lignes: %s\n",
+                resume(grande.cochee).c_str(), resume(petite.cochee).c_str());
 }

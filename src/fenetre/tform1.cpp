@@ -367,6 +367,7 @@ void TForm1::SpeedButton_graphiqueClick() {
 #ifdef GLANETTE_GRAPHIQUE
     if (!graphique_) {
         graphique_ = new graphique::FenetreGraphique(this);
+        graphique_->source = [this] { return std::string_view(Memo_tableau->texte()); };
         graphique_->charge(Memo_tableau->texte(), bureau_->separateur_decimal());
     }
     graphique_->dossier_export = en_qt(noyau_->dossier_choisi);

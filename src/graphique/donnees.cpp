@@ -143,9 +143,27 @@ double lit_valeur(std::string_view s, char separateur) {
     return v;
 }
 
+std::vector<std::string> Donnees::intitules_de(std::string_view texte) {
+    std::vector<std::string> r;
+    std::string_view titre = texte.substr(0, texte.find('\n'));
+    while (!titre.empty() && (titre.back() == '\n' || titre.back() == '\r'))
+        titre.remove_suffix(1);
+    if (titre.empty()) return r;
+    for (std::size_t debut = 0, k = 0;; ++k) {
+        const std::size_t tab = titre.find('\t', debut);
+        if (k > 0) r.emplace_back(sans_espaces(titre.substr(debut, tab - debut)));
+        if (tab == std::string_view::npos) break;
+        debut = tab + 1;
+    }
+    return r;
+}
+
 void Donnees::charge(std::string_view texte, char separateur) {
+    charge(texte, separateur, std::vector<bool>(intitules_de(texte).size(), true));
+}
+
+void Donnees::charge(std::string_view texte, char separateur, const std::vector<bool>& colonnes) {
     separateur_ = separateur;
-    intitules_.clear();
     debuts_.clear();
     temps_.clear();
     valeurs_.clear();
@@ -153,54 +171,25 @@ void Donnees::charge(std::string_view texte, char separateur) {
     pyramides_.clear();
     dans_l_ordre_ = true;
     // The title line names the columns.
-    std::size_t fin = texte.find('\n');
+    intitules_ = intitules_de(texte);
+    const std::size_t fin = texte.find('\n');
     fin_titre_ = fin == std::string_view::npos ? texte.size() : fin + 1;
-    std::string_view titre = texte.substr(0, fin_titre_);
-    while (!titre.empty() && (titre.back() == '\n' || titre.back() == '\r'))
-        titre.remove_suffix(1);
-    if (titre.empty()) return;
-    for (std::size_t debut = 0, k = 0;; ++k) {
-        const std::size_t tab = titre.find('\t', debut);
-        if (k > 0) intitules_.emplace_back(sans_espaces(titre.substr(debut, tab - debut)));
-        if (tab == std::string_view::npos) break;
-        debut = tab + 1;
-    }
     valeurs_.resize(intitules_.size());
     pyramides_.resize(intitules_.size());
-    // A probe's row takes 40 bytes or more: room for all at once, never
-    // moved while the rows come.
-    const std::size_t prevu = texte.size() / 40;
-    debuts_.reserve(prevu);
-    temps_.reserve(prevu);
-    for (auto& v : valeurs_)
-        v.reserve(prevu);
-    // A large table is read in two halves at once, the second into columns
-    // of its own that follow the first's.
-    const std::size_t milieu = texte.size() - fin_titre_ < (std::size_t{8} << 20) ||
-                                       std::thread::hardware_concurrency() < 2
-                                   ? std::string_view::npos
-                                   : texte.find('\n', fin_titre_ + (texte.size() - fin_titre_) / 2);
-    if (milieu == std::string_view::npos) {
-        lit_lignes(texte, fin_titre_);
-    } else {
-        std::vector<std::uint64_t> debuts;
-        std::vector<double> temps;
-        std::vector<std::vector<float>> valeurs(valeurs_.size());
-        std::thread seconde(
-            [&] { lit_lignes(texte, milieu + 1, texte.size(), debuts, temps, valeurs); });
-        lit_lignes(texte, fin_titre_, milieu + 1, debuts_, temps_, valeurs_);
-        seconde.join();
-        debuts_.insert(debuts_.end(), debuts.begin(), debuts.end());
-        temps_.insert(temps_.end(), temps.begin(), temps.end());
-        for (std::size_t k = 0; k < valeurs_.size(); ++k)
-            valeurs_[k].insert(valeurs_[k].end(), valeurs[k].begin(), valeurs[k].end());
-    }
+    lues_.assign(intitules_.size(), false);
+    // No title, no rows.
+    if (texte.substr(0, fin_titre_).find_first_not_of("\r\n") == std::string_view::npos) return;
+    std::vector<std::size_t> voulues;
+    for (std::size_t c = 0; c < lues_.size(); ++c)
+        if (c < colonnes.size() && colonnes[c]) voulues.push_back(c), lues_[c] = true;
+    lit_lignes(texte, fin_titre_, voulues, {&debuts_, &temps_, &valeurs_});
     range(0);
 }
 
 void Donnees::suite(std::string_view texte, std::size_t depuis) {
-    if (depuis < fin_titre_ || intitules_.empty() || depuis > texte.size()) {
-        charge(texte, separateur_);
+    if (depuis < fin_titre_ || depuis > texte.size() || intitules_de(texte) != intitules_) {
+        // A copy: charge starts by forgetting which columns were read.
+        charge(texte, separateur_, std::vector<bool>(lues_));
         return;
     }
     // From the start of the line that holds `depuis`.
@@ -211,19 +200,72 @@ void Donnees::suite(std::string_view texte, std::size_t depuis) {
     debuts_.resize(garde);
     temps_.resize(garde);
     for (auto& v : valeurs_)
-        v.resize(garde);
-    lit_lignes(texte, depuis);
+        if (!v.empty()) v.resize(garde);
+    lit_lignes(texte, depuis, colonnes_lues(), {&debuts_, &temps_, &valeurs_});
     range(garde);
 }
 
-void Donnees::lit_lignes(std::string_view texte, std::size_t depuis) {
-    lit_lignes(texte, depuis, texte.size(), debuts_, temps_, valeurs_);
+void Donnees::lit_colonne(std::string_view texte, std::size_t colonne) {
+    if (colonne >= lues_.size() || lues_[colonne]) return;
+    std::vector<bool> lues = lues_;
+    lues[colonne] = true;
+    // The rows must be those read: their first bytes are checked on the way.
+    std::vector<std::uint64_t> debuts;
+    std::vector<std::vector<float>> valeurs(valeurs_.size());
+    lit_lignes(texte, fin_titre_, {colonne}, {&debuts, nullptr, &valeurs});
+    if (debuts != debuts_ || intitules_de(texte) != intitules_) {
+        charge(texte, separateur_, lues);
+        return;
+    }
+    valeurs_[colonne] = std::move(valeurs[colonne]);
+    lues_[colonne] = true;
+    pyramides_[colonne].refait(0, nb_ranges(),
+                               [this, colonne](std::size_t k) { return v_range(colonne, k); });
+}
+
+std::vector<std::size_t> Donnees::colonnes_lues() const {
+    std::vector<std::size_t> r;
+    for (std::size_t c = 0; c < lues_.size(); ++c)
+        if (lues_[c]) r.push_back(c);
+    return r;
+}
+
+void Donnees::lit_lignes(std::string_view texte, std::size_t depuis,
+                         const std::vector<std::size_t>& colonnes, const Lecture& vers) const {
+    // A probe's row takes 40 bytes or more: room for all at once, never
+    // moved while the rows come.
+    const std::size_t prevu = vers.debuts->size() + (texte.size() - depuis) / 40;
+    vers.debuts->reserve(prevu);
+    if (vers.temps) vers.temps->reserve(prevu);
+    for (const std::size_t c : colonnes)
+        (*vers.valeurs)[c].reserve(prevu);
+    // A large run is read in two halves at once, the second into columns of
+    // its own that follow the first's.
+    const std::size_t milieu =
+        texte.size() - depuis < (std::size_t{8} << 20) || std::thread::hardware_concurrency() < 2
+            ? std::string_view::npos
+            : texte.find('\n', depuis + (texte.size() - depuis) / 2);
+    if (milieu == std::string_view::npos) {
+        lit_lignes(texte, depuis, texte.size(), colonnes, vers);
+        return;
+    }
+    std::vector<std::uint64_t> debuts;
+    std::vector<double> temps;
+    std::vector<std::vector<float>> valeurs(vers.valeurs->size());
+    std::thread seconde([&] {
+        lit_lignes(texte, milieu + 1, texte.size(), colonnes,
+                   {&debuts, vers.temps ? &temps : nullptr, &valeurs});
+    });
+    lit_lignes(texte, depuis, milieu + 1, colonnes, vers);
+    seconde.join();
+    vers.debuts->insert(vers.debuts->end(), debuts.begin(), debuts.end());
+    if (vers.temps) vers.temps->insert(vers.temps->end(), temps.begin(), temps.end());
+    for (const std::size_t c : colonnes)
+        (*vers.valeurs)[c].insert((*vers.valeurs)[c].end(), valeurs[c].begin(), valeurs[c].end());
 }
 
 void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t jusqua,
-                         std::vector<std::uint64_t>& debuts, std::vector<double>& temps,
-                         std::vector<std::vector<float>>& valeurs) const {
-    const std::size_t nc = valeurs.size();
+                         const std::vector<std::size_t>& colonnes, const Lecture& vers) const {
     const char* p = texte.data() + depuis;
     const char* const fin = texte.data() + jusqua;
     while (p < fin) {
@@ -235,9 +277,9 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t
             p = suivante;
             continue;
         }
-        debuts.push_back(static_cast<std::uint64_t>(p - texte.data()));
+        vers.debuts->push_back(static_cast<std::uint64_t>(p - texte.data()));
         // Cell 1 the time, then one cell a column; missing cells are gaps,
-        // cells past the last heading are not read.
+        // cells past the last column asked for are not looked at.
         // Cells are short: a plain loop finds their ends sooner than memchr.
         const auto fin_cellule = [fin_ligne](const char* c) {
             while (c < fin_ligne && *c != '\t')
@@ -246,15 +288,20 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t
         };
         const char* c = p;
         const char* tab = fin_cellule(c);
-        temps.push_back(lit_horodatage({c, static_cast<std::size_t>(tab - c)}));
-        for (std::size_t k = 0; k < nc; ++k) {
+        if (vers.temps)
+            vers.temps->push_back(lit_horodatage({c, static_cast<std::size_t>(tab - c)}));
+        std::size_t k = 0;
+        for (const std::size_t voulue : colonnes) {
+            for (; k < voulue && tab < fin_ligne; ++k)
+                tab = fin_cellule(tab + 1);
             double v = nan;
-            if (tab < fin_ligne) {
+            if (k == voulue && tab < fin_ligne) {
                 c = tab + 1;
                 tab = fin_cellule(c);
+                ++k;
                 if (tab > c) v = lit_valeur({c, static_cast<std::size_t>(tab - c)}, separateur_);
             }
-            valeurs[k].push_back(static_cast<float>(v));
+            (*vers.valeurs)[voulue].push_back(static_cast<float>(v));
         }
         p = suivante;
     }
@@ -279,7 +326,7 @@ void Donnees::range(std::size_t depuis) {
     }
     dans_l_ordre_ = ordonne;
     const std::size_t refait = ordonne && avant ? depuis : 0;
-    for (std::size_t c = 0; c < pyramides_.size(); ++c) {
+    for (const std::size_t c : colonnes_lues()) {
         if (ordonne)
             pyramides_[c].refait(refait, nb_ranges(),
                                  static_cast<const float*>(valeurs_[c].data()));
@@ -290,7 +337,7 @@ void Donnees::range(std::size_t depuis) {
 }
 
 bool Donnees::a_des_nombres(std::size_t colonne) const {
-    return colonne < pyramides_.size() &&
+    return lue(colonne) &&
            !pyramides_[colonne]
                 .etendue(0, nb_ranges(),
                          [this, colonne](std::size_t k) { return v_range(colonne, k); })
@@ -328,7 +375,7 @@ std::size_t Donnees::ligne_proche(double t) const {
 std::vector<Point> Donnees::decime(std::size_t c, double t0, double t1, int largeur) const {
     std::vector<Point> r;
     const std::size_t n = nb_ranges();
-    if (n == 0 || c >= valeurs_.size() || largeur < 1 || !(t0 <= t1)) return r;
+    if (n == 0 || !lue(c) || largeur < 1 || !(t0 <= t1)) return r;
     const auto v = [this, c](std::size_t k) { return v_range(c, k); };
     // A gap is one NaN point, never at the start nor twice in a row.
     const auto pousse = [&r](double t, double y) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,17 +35,28 @@ class Donnees {
 public:
     explicit Donnees(char separateur = '.') : separateur_(separateur) {}
 
-    // The table text anew (title line, then one line per row).
+    // The headings of a table text's value columns, from its title line.
+    static std::vector<std::string> intitules_de(std::string_view texte);
+
+    // The table text anew (title line, then one line per row), every column
+    // read, or only those whose place in `colonnes` is true: a large table
+    // opens at the cost of the columns shown.
     void charge(std::string_view texte, char separateur);
+    void charge(std::string_view texte, char separateur, const std::vector<bool>& colonnes);
     // The table's text `texte` is the one last given, changed from byte
     // `depuis` on: the rows before it stay, those from it on are read again.
     void suite(std::string_view texte, std::size_t depuis);
+    // Column `colonne` read over every row of `texte`, the text last given,
+    // when it was not yet. A text whose rows are no longer those read is
+    // read anew.
+    void lit_colonne(std::string_view texte, std::size_t colonne);
+    bool lue(std::size_t colonne) const { return colonne < lues_.size() && lues_[colonne]; }
 
     // The headings of the value columns (the table's columns 2 on).
     const std::vector<std::string>& intitules() const { return intitules_; }
     std::size_t nb_lignes() const { return temps_.size(); }
     char separateur() const { return separateur_; }
-    // Whether the column holds at least one number.
+    // Whether the column holds at least one number (false while unread).
     bool a_des_nombres(std::size_t colonne) const;
 
     // The first and last times, NaN when no row has one.
@@ -65,14 +77,28 @@ public:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     std::size_t ligne_proche(double t) const;
     double temps(std::size_t ligne) const { return temps_[ligne]; }
-    double valeur(std::size_t colonne, std::size_t ligne) const { return valeurs_[colonne][ligne]; }
+    // NaN in a column not read.
+    double valeur(std::size_t colonne, std::size_t ligne) const {
+        return lue(colonne) ? valeurs_[colonne][ligne] : std::numeric_limits<double>::quiet_NaN();
+    }
 
 private:
-    void lit_lignes(std::string_view texte, std::size_t depuis);
-    // The rows of the bytes [depuis, jusqua), appended to these columns.
+    // What a pass over rows reads and where it puts it: the rows' first
+    // bytes and times unless `debuts` is null, and the values of the columns
+    // `colonnes`, each appended to its place in `valeurs`.
+    struct Lecture {
+        std::vector<std::uint64_t>* debuts;
+        std::vector<double>* temps;
+        std::vector<std::vector<float>>* valeurs;
+    };
+    // The rows from byte `depuis` on; a large run is read in two halves at
+    // once.
+    void lit_lignes(std::string_view texte, std::size_t depuis,
+                    const std::vector<std::size_t>& colonnes, const Lecture& vers) const;
+    // The rows of the bytes [depuis, jusqua).
     void lit_lignes(std::string_view texte, std::size_t depuis, std::size_t jusqua,
-                    std::vector<std::uint64_t>& debuts, std::vector<double>& temps,
-                    std::vector<std::vector<float>>& valeurs) const;
+                    const std::vector<std::size_t>& colonnes, const Lecture& vers) const;
+    std::vector<std::size_t> colonnes_lues() const;
     void range(std::size_t depuis);
     // The place of the k-th row in time order.
     std::size_t rang(std::size_t k) const { return dans_l_ordre_ ? k : ordre_[k]; }
@@ -83,10 +109,11 @@ private:
 
     char separateur_;
     std::vector<std::string> intitules_;
-    std::size_t fin_titre_ = 0;         // bytes of the title line, its CR LF included
-    std::vector<std::uint64_t> debuts_; // each row's first byte in the text
-    std::vector<double> temps_;         // each row's time, NaN when unread
-    std::vector<std::vector<float>> valeurs_;
+    std::size_t fin_titre_ = 0;               // bytes of the title line, its CR LF included
+    std::vector<std::uint64_t> debuts_;       // each row's first byte in the text
+    std::vector<double> temps_;               // each row's time, NaN when unread
+    std::vector<std::vector<float>> valeurs_; // empty for a column not read
+    std::vector<bool> lues_;
     // The rows with a time, in time order, when the table's order is not
     // (dates of several layouts, rows without a time).
     bool dans_l_ordre_ = true;

@@ -256,14 +256,23 @@ void FenetreGraphique::nomme() {
 }
 
 void FenetreGraphique::charge(std::string_view texte, char separateur) {
-    const std::vector<std::string> avant = donnees_.intitules();
-    donnees_.charge(texte, separateur);
+    // Only the columns shown are read: the same ticks for the same headings,
+    // else the first three columns that hold numbers.
+    const std::vector<std::string> intitules = Donnees::intitules_de(texte);
+    const bool memes = intitules == donnees_.intitules() && coches_.size() == intitules.size();
+    std::vector<bool> voulues = coches_;
+    if (!memes) {
+        voulues.assign(intitules.size(), false);
+        std::fill_n(voulues.begin(), std::min<std::size_t>(3, voulues.size()), true);
+    }
+    donnees_.charge(texte, separateur, voulues);
     nomme();
-    if (donnees_.intitules() != avant || coches_.size() != donnees_.intitules().size()) {
-        // By default the first three columns that hold numbers.
-        coches_.assign(donnees_.intitules().size(), false);
-        for (std::size_t c = 0, n = 0; c < coches_.size() && n < 3; ++c)
+    if (!memes) {
+        coches_.assign(intitules.size(), false);
+        for (std::size_t c = 0, n = 0; c < coches_.size() && n < 3; ++c) {
+            donnees_.lit_colonne(texte, c);
             if (donnees_.a_des_nombres(c)) coches_[c] = true, ++n;
+        }
         refait_colonnes();
     }
     if (tout_)
@@ -323,6 +332,7 @@ void FenetreGraphique::zoome(double facteur, double centre) {
 
 void FenetreGraphique::coche(std::size_t colonne, bool montre) {
     if (colonne >= coches_.size() || coches_[colonne] == montre) return;
+    if (montre && !donnees_.lue(colonne) && source) donnees_.lit_colonne(source(), colonne);
     coches_[colonne] = montre;
     refait_colonnes();
     redessine();

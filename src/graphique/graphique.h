@@ -7,6 +7,7 @@
 #include "donnees.h"
 
 #include <QWidget>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     void tout_voir();
     // Zoom by `facteur` (below 1 closer) around the time `centre`.
     void zoome(double facteur, double centre);
+
+    // The table's text as it stands: a column ticked is read from it then.
+    std::function<std::string_view()> source;
 
     // Column `colonne` (0 for the table's second column) shown or not.
     void coche(std::size_t colonne, bool montre);

@@ -153,6 +153,17 @@ TEST(Donnees, LesPointsDessinesSontCeuxDuTableau) {
         const double a = nan(d.debut()) ? 0 : d.debut(), b = nan(d.fin()) ? 1 : d.fin();
         EXPECT_EQ(en_paires(d.decime(0, a, b, 800)), attendus(c.colonne0)) << c.nom;
         EXPECT_EQ(en_paires(d.decime(2, a, b, 800)), attendus(c.colonne2)) << c.nom;
+
+        // Opened on its middle column alone, the others read when asked:
+        // the same points.
+        Donnees partielle;
+        partielle.charge(c.texte, c.separateur, {false, true, false});
+        EXPECT_TRUE(partielle.decime(2, a, b, 800).empty()) << c.nom;
+        EXPECT_FALSE(partielle.a_des_nombres(2)) << c.nom;
+        partielle.lit_colonne(c.texte, 2);
+        partielle.lit_colonne(c.texte, 0);
+        EXPECT_EQ(en_paires(partielle.decime(0, a, b, 800)), attendus(c.colonne0)) << c.nom;
+        EXPECT_EQ(en_paires(partielle.decime(2, a, b, 800)), attendus(c.colonne2)) << c.nom;
     }
 }
 
@@ -291,14 +302,25 @@ TEST(Decimation, UneTableQuiChangeParSaFinCommeRelueEntiere) {
         Donnees suivie;
         suivie.charge(debut, '.');
         suivie.suite(c.texte, c.depuis);
+        // Opened on column 1 alone, followed, then column 0 read; or told
+        // nothing of the change before column 0 is read.
+        Donnees partielle;
+        partielle.charge(debut, '.', {false, true});
+        partielle.suite(c.texte, c.depuis);
+        partielle.lit_colonne(c.texte, 0);
+        Donnees pas_prevenue;
+        pas_prevenue.charge(debut, '.', {false, true});
+        pas_prevenue.lit_colonne(c.texte, 0);
         Donnees relue;
         relue.charge(c.texte, '.');
-        ASSERT_EQ(suivie.intitules(), relue.intitules()) << c.nom;
-        ASSERT_EQ(suivie.nb_lignes(), relue.nb_lignes()) << c.nom;
-        for (std::size_t col = 0; col < relue.intitules().size(); ++col)
-            for (const int largeur : {100, 10000})
-                EXPECT_EQ(en_paires(suivie.decime(col, relue.debut(), relue.fin(), largeur)),
-                          en_paires(relue.decime(col, relue.debut(), relue.fin(), largeur)))
-                    << c.nom << " " << col << " " << largeur;
+        for (const Donnees* d : {&suivie, &partielle, &pas_prevenue}) {
+            ASSERT_EQ(d->intitules(), relue.intitules()) << c.nom;
+            ASSERT_EQ(d->nb_lignes(), relue.nb_lignes()) << c.nom;
+            for (std::size_t col = 0; col < relue.intitules().size(); ++col)
+                for (const int largeur : {100, 10000})
+                    EXPECT_EQ(en_paires(d->decime(col, relue.debut(), relue.fin(), largeur)),
+                              en_paires(relue.decime(col, relue.debut(), relue.fin(), largeur)))
+                        << c.nom << " " << col << " " << largeur;
+        }
     }
 }
