@@ -85,6 +85,7 @@ attend_que() {
 a_change() { [ "$(stat -c %Y.%s "$1" 2>/dev/null)" != "$2" ]; }
 taille_est() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
 contient() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+nom_change() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" != "$2" ]; }
 # presse_papier_de OCTETS: the clipboard's text, read with xclip into
 # $D/sortie, has that many bytes.
 presse_papier_de() {
@@ -211,7 +212,7 @@ for mo in "${TAILLES[@]}"; do
     disques=() wchars=() memoires=() memoires_r=() pp_tableau=() planchers_tableau=()
     rafales=() rafales_doubles=() rafales_desordre=0 retards=() grosses=() charges=()
     reponses_grosses=() memoires_grosses=() memoires_grosses_r=() repos=() pp_cumul=()
-    charges_depart=()
+    charges_depart=() graphiques=() memoires_graphique=() copies_graphique=()
     planchers_cumul=()
     for r in $(seq "$REPETITIONS"); do
         # ---- SCAN, as after start: a copy, the table's PP, a burst, a big
@@ -356,6 +357,33 @@ for mo in "${TAILLES[@]}"; do
         arrete "$p"
         planchers_cumul+=("$(plancher_xclip "$D/cumul_lf.txt")")
         [ "$mo" -gt 0 ] || rm -f "$D/cumul_lf.txt"
+
+        # ---- The table's chart, opened by its button (758, 484 in the minimum
+        # display) once the table is built, then one copy that adds its points.
+        prepare "$C" 0
+        lance_glanette
+        p=$P
+        id=$(attend_reponse "$p")
+        attend_repos "$p" >/dev/null
+        sleep 1
+        t0=$(us)
+        xdotool mousemove --window "$id" 758 484 click --delay 0 1
+        attend_que "$LIM" 0.005 xdotool search --all --onlyvisible --pid "$p" --name "Graphique du tableau"
+        gid=$(xdotool search --all --onlyvisible --pid "$p" --name "Graphique du tableau" | head -n 1)
+        repond "$gid"
+        t1=$(us)
+        graphiques+=($((t1 - t0)))
+        nom_graphique=$(xdotool getwindowname "$gid")
+        memoires_graphique+=("$(pic_ko "$p")")
+        avant=$(stat -c %Y.%s "$W/pp_cumul.txt")
+        t0=$(us)
+        met_presse_papier <"$D/bloc$r.txt"
+        attend_que "$LIM" 0.002 a_change "$W/pp_cumul.txt" "$avant"
+        attend_que "$LIM" 0.002 nom_change "$gid" "$nom_graphique"
+        repond "$gid"
+        t1=$(us)
+        copies_graphique+=($((t1 - t0)))
+        arrete "$p"
     done
 
     echo "== cumul de $mo Mo ($taille octets; tableau de $octets_tableau octets après une copie), $REPETITIONS fois"
@@ -385,4 +413,6 @@ for mo in "${TAILLES[@]}"; do
     [ ${#memoires_grosses[@]} -eq 0 ] ||
         echo "  pic après le texte de la taille du cumul: $(resume 1024 %.0f "${memoires_grosses[@]}") Mo, soit $(resume 1 %.1f "${memoires_grosses_r[@]}") fois le cumul"
     echo "  repos, texte de 10 Mo pris laissé au presse-papier: $(resume 1000 %.2f "${repos[@]}") ms de CPU par seconde"
+    echo "  graphique du tableau (\"$nom_graphique\"), du clic sur son bouton à sa fenêtre qui répond: $(ms "${graphiques[@]}"); pic de mémoire résidente ensuite: $(resume 1024 %.0f "${memoires_graphique[@]}") Mo"
+    echo "    une copie, graphique ouvert, jusqu'à ses points ajoutés: $(ms "${copies_graphique[@]}")"
 done

@@ -24,6 +24,17 @@ bool Ecritures::ecrit(Vue& vue, const std::string& fichier_cumul, const std::str
     return true;
 }
 
+bool Ecritures::cumul_comme_la_boite(Vue& vue, const std::string& fichier_cumul) {
+    if (cumul_est_la_boite(vue)) return true;
+    if (cumul_du() || !cumul_.connu) return false;
+    try {
+        return cumul_.ecrit_sur_connu(vue.texte(Boite::cumul), fichier_cumul);
+    } catch (const Erreur&) {
+        // Written at the next copy, which shows the failure.
+        return false;
+    }
+}
+
 void Ecritures::ecrit_tableau(Vue& vue, const std::string& fichier_tableau) {
     if (!tableau_du_) return;
     tableau_.ecrit(vue.texte(Boite::tableau), fichier_tableau);

@@ -97,6 +97,14 @@ public:
     const std::optional<EtatFichier>& etat_cumul_connu() const { return cumul_.connu; }
     // The box changed other than by growing at its end: its next write is whole.
     void cumul_change() { cumul_.change_depuis(0); }
+    // Whether the cumul file holds the box's bytes, nothing being owed to it.
+    bool cumul_est_la_boite(Vue& vue) const {
+        return !cumul_du() && cumul_.connu &&
+               cumul_.connu->taille == static_cast<std::int64_t>(vue.texte(Boite::cumul).size());
+    }
+    // The same, a file read with other line breaks than the box's made to
+    // hold the box's bytes now rather than at the next copy.
+    bool cumul_comme_la_boite(Vue& vue, const std::string& fichier_cumul);
     // The cumul file must be read before it is written again.
     void oublie_cumul() { cumul_.lu(std::nullopt, 0); }
     bool instantane_connu(const std::optional<EtatFichier>& etat) const {

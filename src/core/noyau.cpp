@@ -152,10 +152,7 @@ bool Noyau::construit_au_fond() {
 bool Noyau::poursuit_au_fond() {
     // The thread reads the file past what the builder read: it must hold the
     // box's text byte for byte.
-    const auto& etat = ecritures_.etat_cumul_connu();
-    if (!etat || ecritures_.cumul_du() ||
-        etat->taille != static_cast<std::int64_t>(vue_.texte(Boite::cumul).size()))
-        return false;
+    if (!ecritures_.cumul_est_la_boite(vue_)) return false;
     // The lists shown let go of the rows, which the builder goes on writing.
     vue_.vide_listes();
     std::optional<scan::Constructeur> suite = std::move(constructeur_);
@@ -164,16 +161,19 @@ bool Noyau::poursuit_au_fond() {
 }
 
 bool Noyau::lance_fond(std::optional<scan::Constructeur> suite) {
-    // The thread reads the file: it must hold the box's text.
-    const auto& etat = ecritures_.etat_cumul_connu();
-    if (!etat || ecritures_.cumul_du()) {
+    // The thread reads the file: it must hold the box's bytes. One read with
+    // other line breaks is written as the box holds them first, as the next
+    // copy would: a file being read cannot be replaced on Windows.
+    // Kept out of the folder, the program writes nothing there.
+    if (exclu_ ? !ecritures_.cumul_est_la_boite(vue_)
+               : !ecritures_.cumul_comme_la_boite(vue_, fichier_cumul)) {
         if (suite) constructeur_ = std::move(suite);
         return false;
     }
     // Kept out of the folder, the thread does not write the table there: it
     // stays owed.
     fond_ = std::make_unique<TableauDeFond>(TableauDeFond::Demande{
-        fichier_cumul, *etat, vue_.texte(Boite::cumul).size(), colonnes,
+        fichier_cumul, *ecritures_.etat_cumul_connu(), vue_.texte(Boite::cumul).size(), colonnes,
         bureau_->separateur_decimal(), exclu_ ? "" : fichier_tableau, std::move(suite)});
     return true;
 }

@@ -53,6 +53,10 @@ TEST_P(TableauDeFond, LesCopiesFaitesPendantLaConstructionYSont) {
     n.charge_fichiers();
     n.traite_scan();
     ASSERT_TRUE(n.tableau_en_construction());
+    // The thread reads the box's bytes from the file: one with other line
+    // breaks is written so first, as the next copy would (Windows cannot
+    // replace a file that the thread holds open).
+    EXPECT_EQ(d.lit("pp_cumul.txt"), v.texte(Boite::cumul));
     // Taken while the table is built: the cumul's files at once.
     copie(blocs(400, 1));
     copie(blocs(401, 1));
