@@ -15,13 +15,10 @@ bash "$ICI/scripts/windows" >/dev/null
 source "$ICI/tests/windows/wine.sh"
 # Not yet ported to Windows, left out by name so that what runs must pass:
 # the text box's and the window's tests (the box's characters and the
-# clipboard waits under Wine), three core cases whose folder names end with
-# spaces or are Latin-1 bytes, which Windows names cannot be, and one that
-# finds a real Windows fault still open: a cumul with LF breaks is rewritten
-# whole while the table's thread has it open, and Windows refuses to rename
-# over an open file ("Impossible de créer le fichier …pp_cumul.txt.").
+# clipboard waits under Wine), and three core cases whose folder names end
+# with spaces or are Latin-1 bytes, which Windows names cannot be.
 a_porter='test_boite|test_fenetre'
-export GTEST_FILTER='-Restes.LeDemarrageOteLesRestesDesTroisFichiersEtRienDAutre:Parametres.DossierGardeSesEspacesQuandIlExiste:Compteurs.LignesCaracteresEtTitreDeLaFenetre:Cumuls/TableauDeFond.LesCopiesFaitesPendantLaConstructionYSont/lf'
+export GTEST_FILTER='-Restes.LeDemarrageOteLesRestesDesTroisFichiersEtRienDAutre:Parametres.DossierGardeSesEspacesQuandIlExiste:Compteurs.LignesCaracteresEtTitreDeLaFenetre'
 echo "windows: not yet ported under Wine: $a_porter, and in test_core ${GTEST_FILTER#-}"
 ctest --test-dir "$ICI/build/windows/obj" --output-on-failure -E "$a_porter"
 unset GTEST_FILTER
