@@ -179,8 +179,9 @@ void TForm1::showEvent(QShowEvent* e) {
 
 void TForm1::ajuste_cadre() {
     if (cadre_ajuste_ || isMaximized() || isMinimized()) return;
+    // A frame may have a caption bar and no side borders: 0 wide, 23 high.
     const QSize cadre = frameGeometry().size() - size();
-    if (cadre.isEmpty()) return;
+    if (cadre.width() < 0 || cadre.height() < 0 || cadre == QSize(0, 0)) return;
     cadre_ajuste_ = true;
     resize(QSize(1188, 708) - cadre);
     centre();

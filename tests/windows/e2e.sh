@@ -77,6 +77,10 @@ JOURNAL="$TMP/glanette.log"
 PIDS+=($!)
 fenetre=$(fenetre_nommee '^Glanette $')
 sleep 1
+# 1188 x 708 is the outer size, caption bar included: the client area that X
+# shows is lower by the caption that Windows adds.
+read -r largeur hauteur < <(xdotool getwindowgeometry "$fenetre" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+((largeur <= 1188 && hauteur < 708 && hauteur > 650)) || echec "fenêtre de ${largeur}x${hauteur}: le cadre n'est pas compté dans 1188 x 708"
 
 # A burst of 20 copies, 0.2 s apart, from xclip on the X side.
 : >"$TMP/attendu"
