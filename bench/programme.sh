@@ -85,6 +85,7 @@ attend_que() {
 a_change() { [ "$(stat -c %Y.%s "$1" 2>/dev/null)" != "$2" ]; }
 taille_est() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
 contient() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+pas_de_fenetre() { ! xdotool search --onlyvisible --name '^Glanette$' | grep -qx "$1"; }
 nom_change() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" != "$2" ]; }
 # presse_papier_de OCTETS: the clipboard's text, read with xclip into
 # $D/sortie, has that many bytes.
@@ -92,16 +93,22 @@ presse_papier_de() {
     xclip -o -selection clipboard >"$D/sortie" 2>/dev/null || true
     taille_est "$D/sortie" "$1"
 }
-# clic_pp WINDOW X Y FILE MESSAGE: clicks a "PP" button and prints the µs
-# until the clipboard gives FILE's bytes whole; fails with MESSAGE otherwise.
-clic_pp() {
-    local t0 t1
+# jusqua_presse_papier FILE MESSAGE COMMAND...: runs the command and prints
+# the µs until the clipboard gives FILE's bytes whole; fails with MESSAGE
+# otherwise.
+jusqua_presse_papier() {
+    local t0 t1 fichier=$1 message=$2
+    shift 2
     t0=$(us)
-    xdotool mousemove --window "$1" "$2" "$3" click --delay 0 1
-    attend_que "$LIM" 0.005 presse_papier_de "$(stat -c %s "$4")"
+    "$@"
+    attend_que "$LIM" 0.005 presse_papier_de "$(stat -c %s "$fichier")"
     t1=$(us)
-    cmp -s "$D/sortie" "$4" || echec "$5"
+    cmp -s "$D/sortie" "$fichier" || echec "$message"
     echo $((t1 - t0))
+}
+# clic_pp WINDOW X Y FILE MESSAGE: the same for a click on a "PP" button.
+clic_pp() {
+    jusqua_presse_papier "$4" "$5" xdotool mousemove --window "$1" "$2" "$3" click --delay 0 1
 }
 # xclip stays to serve the text: it must not hold the output of $(...) open.
 met_presse_papier() { xclip -selection clipboard -i >/dev/null 2>&1; }
@@ -212,7 +219,7 @@ for mo in "${TAILLES[@]}"; do
     disques=() wchars=() memoires=() memoires_r=() pp_tableau=() planchers_tableau=()
     rafales=() rafales_doubles=() rafales_desordre=0 retards=() grosses=() charges=()
     reponses_grosses=() memoires_grosses=() memoires_grosses_r=() repos=() pp_cumul=()
-    charges_depart=() graphiques=() memoires_graphique=() copies_graphique=()
+    charges_depart=() ctrl_c=() graphiques=() memoires_graphique=() copies_graphique=()
     planchers_cumul=()
     for r in $(seq "$REPETITIONS"); do
         # ---- SCAN, as after start: a copy, the table's PP, a burst, a big
@@ -354,6 +361,17 @@ for mo in "${TAILLES[@]}"; do
         attend_repos "$p" >/dev/null # the controls are greyed while the cumul is read
         sleep 1.5
         pp_cumul+=("$(clic_pp "$id" 754 95 "$D/cumul_lf.txt" "le PP du cumul ne donne pas le cumul")")
+        # The whole cumul box selected and copied with Ctrl+C, once the PP's
+        # notice is closed (the keys go to the window under the pointer).
+        sleep 1
+        avis=$(xdotool search --all --onlyvisible --pid "$p" --name '^Glanette$' | head -n 1)
+        [ -n "$avis" ] || echec "pas d'avis après le PP du cumul"
+        xdotool mousemove --window "$avis" 5 5 key Return
+        attend_que "$LIM" 0.05 pas_de_fenetre "$avis"
+        xdotool mousemove --window "$id" 490 300 click 1 key ctrl+a
+        xclip -selection clipboard -i </dev/null >/dev/null 2>&1
+        sleep 1.5
+        ctrl_c+=("$(jusqua_presse_papier "$D/cumul_lf.txt" "Ctrl+C du cumul ne donne pas le cumul" xdotool key ctrl+c)")
         arrete "$p"
         planchers_cumul+=("$(plancher_xclip "$D/cumul_lf.txt")")
         [ "$mo" -gt 0 ] || rm -f "$D/cumul_lf.txt"
@@ -400,6 +418,7 @@ for mo in "${TAILLES[@]}"; do
     echo "  rafale de $RAFALE copies à 0,2 s: textes distincts dans le cumul: $(resume 1 %d "${rafales[@]}") sur $RAFALE (en double: $(resume 1 %d "${rafales_doubles[@]}")$desordre)$retard"
     echo "  PP du tableau ($octets_tableau octets) jusqu'à ce que xclip -o le rende entier: $(ms "${pp_tableau[@]}"); xclip -o des mêmes octets servis par xclip: $(ms "${planchers_tableau[@]}") (× $(fois "$(mediane "${pp_tableau[@]}")" "$(mediane "${planchers_tableau[@]}")"))"
     echo "  PP du cumul (\"aucune\", $octets_cumul_pp octets) jusqu'à ce que xclip -o le rende entier: $(ms "${pp_cumul[@]}"); xclip -o des mêmes octets servis par xclip: $(ms "${planchers_cumul[@]}") (× $(fois "$(mediane "${pp_cumul[@]}")" "$(mediane "${planchers_cumul[@]}")"))"
+    echo "  Ctrl+C du cumul entier sélectionné dans sa boîte, jusqu'à ce que xclip -o le rende entier: $(ms "${ctrl_c[@]}") (× $(fois "$(mediane "${ctrl_c[@]}")" "$(mediane "${planchers_cumul[@]}")") du plancher ci-dessus)"
     if [ ${#grosses[@]} -gt 0 ]; then
         plancher_gros=$(awk -v x="$(mediane "${planchers_cumul[@]}")" -v d="$(mediane "${dds[@]}")" 'BEGIN {print x + 2 * d}')
         echo "  un texte de la taille du cumul copié: deux fichiers écrits en $(ms "${grosses[@]}"), dont $(ms "${charges[@]}") pour que xclip lise le texte et prenne le presse-papier; fenêtre qui répond en $(ms "${reponses_grosses[@]}")"
