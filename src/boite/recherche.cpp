@@ -18,12 +18,13 @@ Motif::Motif(std::string_view octets, bool utf8) : motif_(octets), utf8_(utf8) {
         pli_[b] = static_cast<unsigned char>(b);
     for (int b = 'A'; b <= 'Z'; ++b)
         pli_[b] = static_cast<unsigned char>(b + 0x20);
-    // The second byte of À..Þ (C3 80..C3 9E) folds onto that of à..þ; × and
-    // ÷ (C3 97, C3 B7) are not letters. Any continuation byte folds the same
-    // way, so a candidate is confirmed on its lead byte afterwards.
-    if (utf8_)
-        for (int b = 0x80; b <= 0x9E; ++b)
-            if (b != 0x97) pli_[b] = static_cast<unsigned char>(b + 0x20);
+    // À..Þ fold onto à..þ, 0x20 further; × and ÷ are not letters. In UTF-8
+    // that is the second byte of C3 80..C3 9E (× is C3 97); any continuation
+    // byte folds the same way, so a candidate is confirmed on its lead byte
+    // afterwards. In the code page (Windows-1252) the bytes C0..DE (× is D7).
+    const int debut = utf8_ ? 0x80 : 0xC0, fois = utf8_ ? 0x97 : 0xD7;
+    for (int b = debut; b <= debut + 0x1E; ++b)
+        if (b != fois) pli_[b] = static_cast<unsigned char>(b + 0x20);
     plie_.resize(motif_.size());
     for (std::size_t i = 0; i < motif_.size(); ++i)
         plie_[i] = static_cast<char>(pli_[static_cast<unsigned char>(motif_[i])]);

@@ -1,10 +1,10 @@
 // Finding a text in the box's bytes, without decoding them: a hundred
 // megabytes are searched in a fraction of a second.
 //
-// Letter case is ignored for the ASCII letters and, in UTF-8, for the
-// accented capitals of Latin-1 (À to Þ against à to þ, which French needs);
-// every other character must match byte for byte. A match never begins
-// inside a multi-byte character.
+// Letter case is ignored for the ASCII letters and for the accented
+// capitals of Latin-1 (À to Þ against à to þ, which French needs), in UTF-8
+// and in the code page; every other character must match byte for byte. A
+// match never begins inside a multi-byte character.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +15,8 @@ namespace boite {
 
 class Motif {
 public:
-    // `utf8`: the text's bytes are UTF-8 (else one byte, one character, and
-    // only ASCII letters fold).
+    // `utf8`: the text's bytes are UTF-8 (else one byte, one character, as in
+    // Windows-1252).
     Motif(std::string_view octets, bool utf8);
 
     bool vide() const { return motif_.empty(); }

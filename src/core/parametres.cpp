@@ -60,10 +60,17 @@ std::string lit_nom(const LignesParam& l, std::string_view cle, std::string_view
 std::string lit_dossier(const LignesParam& l, std::string_view cle, std::string_view defaut) {
     const auto brute = valeur_brute(l, cle);
     if (!brute) return std::string(defaut);
+#ifdef _WIN32
+    // No Windows name ends with a space: the spaces after the value are never
+    // the folder's, and kept they would be part of every path under it.
+    const std::string essais[] = {lit_param(l, cle, "")};
+#else
     // The one space that ecrit_chaine puts after "=" is the file's, the
     // rest the folder's.
     const std::string_view ecrite = brute->starts_with(' ') ? brute->substr(1) : *brute;
-    for (const std::string& essai : {std::string(ecrite), lit_param(l, cle, "")})
+    const std::string essais[] = {std::string(ecrite), lit_param(l, cle, "")};
+#endif
+    for (const std::string& essai : essais)
         if (!essai.empty() && sans_nul(essai) && dossier_existe(essai)) return essai;
     return std::string(defaut);
 }

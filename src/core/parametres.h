@@ -28,7 +28,8 @@ std::string lit_nom(const LignesParam& l, std::string_view cle, std::string_view
 // folder exists; else the trimmed value when that folder exists (a file
 // edited by hand); else the default, as for a folder that no longer exists
 // or a value holding a NUL. The file keeps its layout, which older versions
-// read trimmed.
+// read trimmed. On Windows, where no name ends with a space, the trimmed
+// value only.
 std::string lit_dossier(const LignesParam& l, std::string_view cle, std::string_view defaut);
 
 // True only for the exact text "true" (the value, or the default if empty).

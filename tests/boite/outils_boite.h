@@ -4,6 +4,7 @@
 
 #include "boite_texte.h"
 #include "clavier.h"
+#include "texte.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -15,6 +16,16 @@
 #include <vector>
 
 namespace outils {
+
+// The box's bytes for a text written here in UTF-8: the same bytes where the
+// users' texts are UTF-8; on Windows the ANSI code page's, one byte a
+// character (é is 0xE9 in Windows-1252).
+inline std::string octets(std::string_view u8) {
+    if constexpr (texte::utf8) return std::string(u8);
+    const QByteArray b =
+        QString::fromUtf8(u8.data(), static_cast<qsizetype>(u8.size())).toLocal8Bit();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
 
 // The lines as the box should show them: cut at LF, a CR before it dropped.
 inline std::vector<std::string> lignes_attendues(std::string_view t) {

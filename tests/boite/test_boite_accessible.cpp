@@ -29,25 +29,34 @@ TEST(Accessibilite, InterfaceEtNom) {
     EXPECT_EQ(i->text(QAccessible::Value), QStringLiteral("a\nb"));
 }
 
-// Bytes: a0 b1 CR2 LF3 c4 é5-6 😀7-10 CR11 LF12 f13 i14 n15.
-// Units: a0 b1 \n2 c3 é4 😀5-6 \n7 f8 i9 n10.
+// A line's characters beyond ASCII, which take units 4 to 6 either way: in
+// UTF-8 é (two bytes, one unit) and 😀 (four bytes, a surrogate pair); in
+// the code page é, € and ° (0xE9, 0x80, 0xB0: a byte and a unit each).
+const std::string au_dela = texte::utf8 ? "\xC3\xA9\xF0\x9F\x98\x80" : "\xE9\x80\xB0";
+const QString au_dela_montre = texte::utf8 ? QStringLiteral("é😀") : QStringLiteral("é€°");
+
+// UTF-8 bytes: a0 b1 CR2 LF3 c4 é5-6 😀7-10 CR11 LF12 f13 i14 n15.
+// Code page bytes: a0 b1 CR2 LF3 c4 é5 €6 °7 CR8 LF9 f10 i11 n12.
+// Units: a0 b1 \n2 c3 é4 😀5-6 (or €5 °6) \n7 f8 i9 n10.
 TEST(Accessibilite, TexteEtPositions) {
     BoiteTexte b;
     b.resize(300, 200);
-    b.set_texte("ab\r\nc\xC3\xA9\xF0\x9F\x98\x80\r\nfin");
+    b.set_texte("ab\r\nc" + au_dela + "\r\nfin");
     QAccessibleTextInterface* t = interface_de(b)->textInterface();
     EXPECT_EQ(t->characterCount(), 11);
-    EXPECT_EQ(t->text(0, 11), QStringLiteral("ab\ncé😀\nfin"));
-    EXPECT_EQ(t->text(3, 7), QStringLiteral("cé😀"));
+    EXPECT_EQ(t->text(0, 11), "ab\nc" + au_dela_montre + "\nfin");
+    EXPECT_EQ(t->text(3, 7), "c" + au_dela_montre);
 
-    const std::pair<std::size_t, int> curseurs[] = {{0, 0}, {4, 3},  {5, 4},
-                                                    {7, 5}, {13, 8}, {16, 11}};
+    const std::size_t fin = b.texte().size(), apres_e = texte::utf8 ? 7 : 6;
+    const std::pair<std::size_t, int> curseurs[] = {{0, 0},       {4, 3},       {5, 4},
+                                                    {apres_e, 5}, {fin - 3, 8}, {fin, 11}};
     for (const auto& [octet, unite] : curseurs) {
         b.place_curseur(octet);
         EXPECT_EQ(t->cursorPosition(), unite) << octet;
     }
-    const std::pair<int, std::size_t> places[] = {{0, 0}, {3, 4},  {5, 7},
-                                                  {6, 7}, {7, 11}, {11, 16}};
+    // Unit 6: inside 😀's pair, which means its start; in the code page, °.
+    const std::pair<int, std::size_t> places[] = {{0, 0}, {3, 4},       {5, apres_e},
+                                                  {6, 7}, {7, fin - 5}, {11, fin}};
     for (const auto& [unite, octet] : places) {
         t->setCursorPosition(unite);
         EXPECT_EQ(b.curseur(), octet) << unite;
@@ -68,7 +77,7 @@ TEST(Accessibilite, TexteEtPositions) {
 TEST(Accessibilite, PlagesParCaractereMotLigne) {
     BoiteTexte b;
     b.resize(300, 200);
-    b.set_texte("ab\r\nc\xC3\xA9\xF0\x9F\x98\x80\r\nun mot");
+    b.set_texte("ab\r\nc" + au_dela + "\r\nun mot");
     QAccessibleTextInterface* t = interface_de(b)->textInterface();
     struct Cas {
         const char* nom;
@@ -78,20 +87,24 @@ TEST(Accessibilite, PlagesParCaractereMotLigne) {
         QString texte;
         int de, a;
     };
+    // The character after é: 😀, units 5-6; in the code page €, unit 5.
+    const QString apres_e = au_dela_montre.mid(1, texte::utf8 ? 2 : 1);
+    const int fin_apres_e = texte::utf8 ? 7 : 6;
     const Cas cas[] = {
         {"caractère", 4, QAccessible::CharBoundary, 0, QStringLiteral("é"), 4, 5},
-        {"caractère hors BMP", 5, QAccessible::CharBoundary, 0, QStringLiteral("😀"), 5, 7},
+        {"caractère hors BMP ou de la page de code", 5, QAccessible::CharBoundary, 0, apres_e, 5,
+         fin_apres_e},
         {"saut", 7, QAccessible::CharBoundary, 0, QStringLiteral("\n"), 7, 8},
         {"caractère avant", 5, QAccessible::CharBoundary, -1, QStringLiteral("é"), 4, 5},
-        {"caractère après", 4, QAccessible::CharBoundary, 1, QStringLiteral("😀"), 5, 7},
+        {"caractère après", 4, QAccessible::CharBoundary, 1, apres_e, 5, fin_apres_e},
         {"mot", 0, QAccessible::WordBoundary, 0, QStringLiteral("ab"), 0, 2},
         {"mot au milieu", 12, QAccessible::WordBoundary, 0, QStringLiteral("mot"), 11, 14},
-        {"ligne", 4, QAccessible::LineBoundary, 0, QStringLiteral("cé😀\n"), 3, 8},
+        {"ligne", 4, QAccessible::LineBoundary, 0, "c" + au_dela_montre + "\n", 3, 8},
         {"dernière ligne", 12, QAccessible::LineBoundary, 0, QStringLiteral("un mot"), 8, 14},
         {"ligne avant", 4, QAccessible::LineBoundary, -1, QStringLiteral("ab\n"), 0, 3},
         {"ligne après", 4, QAccessible::LineBoundary, 1, QStringLiteral("un mot"), 8, 14},
         {"rien avant la première", 1, QAccessible::LineBoundary, -1, QString(), 0, 0},
-        {"tout", 6, QAccessible::NoBoundary, 0, QStringLiteral("ab\ncé😀\nun mot"), 0, 14},
+        {"tout", 6, QAccessible::NoBoundary, 0, "ab\nc" + au_dela_montre + "\nun mot", 0, 14},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -124,29 +137,34 @@ TEST(Accessibilite, EditionsCommeCellesDeLUtilisateur) {
     b.set_texte("ab\r\ncd");
     QAccessibleEditableTextInterface* e = interface_de(b)->editableTextInterface();
     e->insertText(3, QStringLiteral("é\nx"));
-    verifie(b, "ab\r\n\xC3\xA9\r\nxcd");
+    verifie(b, octets("ab\r\né\r\nxcd"));
     EXPECT_TRUE(b.modifie());
     e->deleteText(0, 3);
-    verifie(b, "\xC3\xA9\r\nxcd");
+    verifie(b, octets("é\r\nxcd"));
     e->replaceText(0, 1, QStringLiteral("E"));
     verifie(b, "E\r\nxcd");
     QTest::keyClick(&b, Qt::Key_Z, Qt::ControlModifier);
-    verifie(b, "\xC3\xA9\r\nxcd");
+    verifie(b, octets("é\r\nxcd"));
 }
 
 // On a text of some megabytes with characters of every length, offsets and
 // text agree with the same text decoded whole, wherever they fall.
 TEST(Accessibilite, PositionsSurUnGrandTexte) {
     std::mt19937 alea(7);
-    const char* morceaux[] = {"a",    "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                              "\r\n", "\n",       "\xFF",         " "};
+    // In the code page é, €, ° and ÿ are a byte each.
+    const std::vector<const char*> morceaux =
+        texte::utf8 ? std::vector{"a",    "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                  "\r\n", "\n",       "\xFF",         " "}
+                    : std::vector{"a", "\xE9", "\x80", "\xB0", "\r\n", "\n", "\xFF", " "};
     std::string t;
     while (t.size() < (3u << 20))
-        t += morceaux[alea() % std::size(morceaux)];
+        t += morceaux[alea() % morceaux.size()];
     BoiteTexte b;
     b.set_texte(t);
     QAccessibleTextInterface* i = interface_de(b)->textInterface();
-    QString entier = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    QString entier = texte::utf8
+                         ? QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))
+                         : QString::fromLocal8Bit(t.data(), static_cast<qsizetype>(t.size()));
     entier.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     ASSERT_EQ(i->characterCount(), entier.size());
     for (int k = 0; k < 200; ++k) {

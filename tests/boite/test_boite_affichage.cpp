@@ -120,10 +120,12 @@ TEST(Affichage, UneLongueLigneEstMontreeEntiere) {
         const int x = rectangle_curseur(b).x() - 4 + h->value();
         EXPECT_EQ(x % 80, 0) << k;
         EXPECT_EQ(x, static_cast<int>(k) * 80) << k;
-        // A click there puts the caret there.
+        // A click there puts the caret there, after a click left of it
+        // (which may scroll the view: the points are taken in the text).
         const QRect ici = rectangle_curseur(b);
-        clic(b.viewport(), QPoint(ici.x() - 30, ici.center().y()));
-        clic(b.viewport(), QPoint(ici.x() + 1, ici.center().y()));
+        const int dans_texte = ici.x() + h->value();
+        clic(b.viewport(), QPoint(dans_texte - 30 - h->value(), ici.center().y()));
+        clic(b.viewport(), QPoint(dans_texte + 1 - h->value(), ici.center().y()));
         EXPECT_EQ(b.curseur(), pos) << k;
     }
 }
@@ -131,7 +133,7 @@ TEST(Affichage, UneLongueLigneEstMontreeEntiere) {
 TEST(Affichage, LesMorceauxSeSuiventSansSaut) {
     std::string longue;
     while (longue.size() < 50000)
-        longue += "abcdéfghij";
+        longue += octets("abcdéfghij");
     BoiteTexte b;
     b.resize(400, 200);
     b.set_texte(longue);

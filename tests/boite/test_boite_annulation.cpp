@@ -34,7 +34,7 @@ struct Annulation {
 
 TEST(Annulation, PasDAnnulation) {
     const Annulation cas[] = {
-        {"la frappe fait un pas", "", 0, 0, texte_tape("abc déf"), "abc déf", 1, "", 0, 0},
+        {"la frappe fait un pas", "", 0, 0, texte_tape("abc déf"), octets("abc déf"), 1, "", 0, 0},
         {"entrée coupe les pas", "", 0, 0,
          suite({texte_tape("ab"), touche(Qt::Key_Return), texte_tape("cd")}), "ab\r\ncd", 2, "ab",
          2, 2},

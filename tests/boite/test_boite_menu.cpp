@@ -132,6 +132,7 @@ TEST(Recherche, MotifSurLesOctets) {
         std::string texte, motif;
         std::size_t de;
         std::size_t premier, dernier; // from `de` on; the last in the whole text
+        bool utf8 = true;             // else one byte a character, as in Windows-1252
     };
     const auto npos = std::string::npos;
     const Cas cas[] = {
@@ -147,10 +148,16 @@ TEST(Recherche, MotifSurLesOctets) {
         {"motif plus long que le texte", "ab", "abc", 0, npos, npos},
         {"un octet", "aXbxc", "x", 0, 1, 3},
         {"chevauchement", "aaaa", "aa", 1, 1, 2},
+        {"page de code: accent majuscule", "\xC9T\xC9 et \xE9t\xE9", "\xE9t\xE9", 0, 0, 7, false},
+        {"page de code: À et Þ", "\xC0\xDE", "\xE0\xFE", 0, 0, 0, false},
+        {"page de code: € n'est pas l'espace insécable", "\x80", "\xA0", 0, npos, npos, false},
+        {"page de code: ß n'est pas ÿ", "\xDF", "\xFF", 0, npos, npos, false},
+        {"page de code: multiplication n'est pas division", "\xD7", "\xF7", 0, npos, npos, false},
+        {"page de code: chaque octet est un caractère", "\xC3\xA9", "\xA9", 0, 1, 1, false},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
-        const boite::Motif m(c.motif, true);
+        const boite::Motif m(c.motif, c.utf8);
         EXPECT_EQ(m.premier(c.texte, c.de, c.texte.size()), c.premier);
         EXPECT_EQ(m.dernier(c.texte, 0, c.texte.size()), c.dernier);
     }
@@ -178,7 +185,7 @@ struct AvecBarre {
     BoiteTexte b;
     AvecBarre() {
         b.resize(400, 200);
-        b.set_texte("un deux trois\r\nDeux quatre\r\nÉté été");
+        b.set_texte(octets("un deux trois\r\nDeux quatre\r\nÉté été"));
         b.show();
     }
     QLineEdit* champ() const { return b.findChild<QLineEdit*>(QStringLiteral("champ_recherche")); }
@@ -215,14 +222,15 @@ TEST(Recherche, LaBarre) {
 
     x.champ()->clear();
     tape_au_clavier(x.champ(), QStringLiteral("ÉTÉ"));
-    EXPECT_EQ(x.selection(), Sel(28, 33));
+    const std::size_t ete = octets("Été").size(); // 5 in UTF-8, 3 in the code page
+    EXPECT_EQ(x.selection(), Sel(28, 28 + ete));
     QTest::keyClick(x.champ(), Qt::Key_F3);
-    EXPECT_EQ(x.selection(), Sel(34, 39));
+    EXPECT_EQ(x.selection(), Sel(29 + ete, 29 + 2 * ete));
 
     // Not found: said, and the selection stays.
     QTest::keyClicks(x.champ(), "z");
     EXPECT_FALSE(x.introuvable()->isHidden());
-    EXPECT_EQ(x.selection(), Sel(34, 39));
+    EXPECT_EQ(x.selection(), Sel(29 + ete, 29 + 2 * ete));
 
     QTest::keyClick(x.champ(), Qt::Key_Escape);
     EXPECT_FALSE(x.b.recherche_ouverte());

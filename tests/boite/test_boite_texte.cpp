@@ -93,23 +93,28 @@ TEST(BoiteTexte, LaLigneLaPlusLongueDonneLaPorteeHorizontale) {
 
 TEST(BoiteTexte, EditionsAuClavier) {
     const Edition cas[] = {
-        {"insertion au milieu", "abc", 1, 1, texte_tape("xé"), "axébc"},
+        {"insertion au milieu", "abc", 1, 1, texte_tape("xé"), octets("axébc")},
+        // Typed in the system's encoding: UTF-8, or the code page's one byte each.
+        {"caractères tapés", "", 0, 0, texte_tape("é€°"),
+         texte::utf8 ? "\xC3\xA9\xE2\x82\xAC\xC2\xB0" : "\xE9\x80\xB0"},
         {"entrée au milieu", "ab\r\ncd", 1, 1, touche(Qt::Key_Return), "a\r\nb\r\ncd"},
         {"entrée au bout", "ab", 2, 2, touche(Qt::Key_Enter), "ab\r\n"},
         {"retour arrière sur CR LF", "ab\r\ncd", 4, 4, touche(Qt::Key_Backspace), "abcd"},
         {"retour arrière au début", "ab", 0, 0, touche(Qt::Key_Backspace), "ab"},
         {"suppr en fin de ligne", "ab\r\ncd", 2, 2, touche(Qt::Key_Delete), "abcd"},
         {"suppr au bout", "ab", 2, 2, touche(Qt::Key_Delete), "ab"},
-        {"retour arrière après é", "aé", 3, 3, touche(Qt::Key_Backspace), "a"},
+        {"retour arrière après é", octets("aé"), octets("aé").size(), octets("aé").size(),
+         touche(Qt::Key_Backspace), "a"},
+        // In the code page these four bytes are four characters (ð Ÿ ˜ €).
         {"retour arrière après 4 octets", "a\xF0\x9F\x98\x80z", 5, 5, touche(Qt::Key_Backspace),
-         "az"},
-        {"suppr avant é", "éa", 0, 0, touche(Qt::Key_Delete), "a"},
+         texte::utf8 ? "az" : "a\xF0\x9F\x98z"},
+        {"suppr avant é", octets("éa"), 0, 0, touche(Qt::Key_Delete), "a"},
         {"octet Latin-1 effacé seul", "a\xE9\xE9", 3, 3, touche(Qt::Key_Backspace), "a\xE9"},
         {"octets Latin-1 gardés", "\xE9t\xE9\r\nx", 6, 6, texte_tape("y"), "\xE9t\xE9\r\nxy"},
         {"sélection remplacée", "hello world", 5, 0, texte_tape("X"), "X world"},
         {"sélection sur trois lignes", "ab\r\ncd\r\nef", 1, 9, touche(Qt::Key_Backspace), "af"},
         {"sélection coupée par entrée", "ab\r\ncd", 1, 5, touche(Qt::Key_Return), "a\r\nd"},
-        {"maj flèches sur é et CR LF", "é\r\nx", 0, 0,
+        {"maj flèches sur é et CR LF", octets("é\r\nx"), 0, 0,
          puis(puis(touche(Qt::Key_Right, Qt::ShiftModifier),
                    touche(Qt::Key_Right, Qt::ShiftModifier)),
               texte_tape("y")),
@@ -140,7 +145,8 @@ TEST(BoiteTexte, EditionsAuClavier) {
         {"maj fin puis tabulation", "x\tabc\r\nd", 2, 2,
          puis(touche(Qt::Key_End, Qt::ShiftModifier), touche(Qt::Key_Tab)), "x\tabc\r\nd"},
         {"tout sélectionner puis taper", "abc\r\ndef", 2, 2,
-         puis(touche(Qt::Key_A, Qt::ControlModifier), texte_tape("à la main")), "à la main"},
+         puis(touche(Qt::Key_A, Qt::ControlModifier), texte_tape("à la main")),
+         octets("à la main")},
         {"contrôle non tapé", "ab", 1, 1, touche(Qt::Key_B, Qt::ControlModifier), "ab"},
         {"alt non tapé", "ab", 1, 1, touche(Qt::Key_B, Qt::AltModifier), "ab"},
     };
@@ -182,10 +188,16 @@ TEST(BoiteTexte, LIndexSuitUneLongueSuiteDEditions) {
     }
 }
 
+// In UTF-8, é is 5-6 and 😀 7-10; in the code page each of these bytes is
+// a character of its own.
 TEST(BoiteTexte, LeCurseurNeTombeNiDansUnCrLfNiDansUnCaractere) {
     BoiteTexte b;
-    b.set_texte("ab\r\ncé\xF0\x9F\x98\x80");
-    const std::pair<std::size_t, std::size_t> cas[] = {{3, 2}, {6, 5}, {8, 7}, {10, 7}, {99, 11}};
+    b.set_texte("ab\r\nc\xC3\xA9\xF0\x9F\x98\x80");
+    const std::pair<std::size_t, std::size_t> cas[] = {{3, 2},
+                                                       {6, texte::utf8 ? 5 : 6},
+                                                       {8, texte::utf8 ? 7 : 8},
+                                                       {10, texte::utf8 ? 7 : 10},
+                                                       {99, 11}};
     for (const auto& [demande, obtenu] : cas) {
         b.place_curseur(demande);
         EXPECT_EQ(b.curseur(), obtenu) << demande;
@@ -193,27 +205,30 @@ TEST(BoiteTexte, LeCurseurNeTombeNiDansUnCrLfNiDansUnCaractere) {
 }
 
 TEST(BoiteTexte, MethodeDeSaisieEtPressePapier) {
+    // An input method's characters: one beyond Latin-1 in UTF-8; in the code
+    // page, two it holds.
+    const std::string saisi = texte::utf8 ? "ü字" : "ü€";
     BoiteTexte b;
-    b.set_texte("début");
+    b.set_texte(octets("début"));
     b.place_curseur(b.texte().size());
     QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral("ü字"));
+    commit.setCommitString(QString::fromStdString(saisi));
     QApplication::sendEvent(&b, &commit);
-    verifie(b, "débutü字");
+    verifie(b, octets("début" + saisi));
 
     QApplication::clipboard()->setText(QStringLiteral("x\ny\r\nz\rw"));
     QTest::keyClick(&b, Qt::Key_V, Qt::ControlModifier);
-    verifie(b, "débutü字x\r\ny\r\nz\r\nw");
+    verifie(b, octets("début" + saisi + "x\r\ny\r\nz\r\nw"));
 
     b.place_curseur(0);
-    b.place_curseur(14, true);
+    b.place_curseur(octets("début" + saisi + "x\r\n").size(), true);
     QTest::keyClick(&b, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("débutü字x\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString("début" + saisi + "x\n"));
     b.place_curseur(0);
-    b.place_curseur(3, true);
+    b.place_curseur(octets("dé").size(), true);
     QTest::keyClick(&b, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("dé"));
-    verifie(b, "butü字x\r\ny\r\nz\r\nw");
+    verifie(b, octets("but" + saisi + "x\r\ny\r\nz\r\nw"));
 }
 
 // Ctrl+C and Ctrl+X give other programs LF breaks: what decoding the

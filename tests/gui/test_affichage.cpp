@@ -3,6 +3,7 @@
 #include "clavier.h"
 #include "dossier_temp.h"
 #include "panneau.h"
+#include "texte.h"
 #include "tform1.h"
 
 #include <QApplication>
@@ -234,7 +235,9 @@ TEST_F(Affichage, CompteursSeulementAuxMomentsPrevus) {
     tape_au_clavier(f.Memo_cumul, QStringLiteral("tapé"));
     QTest::keyClick(f.Memo_cumul, Qt::Key_Return);
     tape_au_clavier(f.Memo_cumul, QStringLiteral("à la main"));
-    ASSERT_EQ(f.Memo_cumul->texte(), "tapé\r\nà la main");
+    // In the system's encoding: UTF-8, or the code page's one byte each.
+    ASSERT_EQ(f.Memo_cumul->texte(),
+              texte::utf8 ? "tapé\r\nà la main" : "tap\xE9\r\n\xE0 la main");
     f.Timer1Timer();
     EXPECT_EQ(f.findChild<QLabel*>("Label5")->text(), "0 lignes");
     // A SCAN build refreshes them.

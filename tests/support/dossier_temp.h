@@ -51,6 +51,15 @@ public:
         return chemin;
 #endif
     }
+    // And back: a path the system gave, as the program holds it.
+    static std::string programme(const std::filesystem::path& p) {
+#ifdef _WIN32
+        const std::u8string u = p.u8string();
+        return std::string(u.begin(), u.end());
+#else
+        return p.string();
+#endif
+    }
 
 private:
     QTemporaryDir dir_;

@@ -34,7 +34,10 @@ TEST(Compteurs, LignesCaracteresEtTitreDeLaFenetre) {
         {"abc\r\n\r\n", "", "2 lignes", "7 caractères", "  ", "2 lignes "},
         {"a\r\nb", "T\r\n", "2 lignes", "4 caractères", "  ", "2 lignes "},
         {"a\rb\nc", "", "1 lignes", "5 caractères", "  ", "1 lignes "},
-        {"é", "", "1 lignes", "1 caractères", "  ", "1 lignes "},
+        // Characters, not bytes: é in UTF-8; in the code page é, € and °,
+        // one byte each.
+        {texte::utf8 ? "é" : "\xE9\x80\xB0", "", "1 lignes",
+         texte::utf8 ? "1 caractères" : "3 caractères", "  ", "1 lignes "},
         {"", "T\r\n1\r\n2\r\n", "0 lignes", "0 caractères", "2 enregistrements + titre",
          "2 enregistrements + titre"},
         {"x", "T\r\n1\r\n2", "1 lignes", "1 caractères", "2 enregistrements + titre",

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace core;
 
@@ -98,38 +99,51 @@ TEST(Parametres, NomAvecNulDonneLeDefaut) {
         EXPECT_EQ(lit_nom({ligne}, "Edit_nom_cumul", "pp_cumul.txt"), attendu) << ligne.size();
 }
 
-// A folder's name may end with a space, which the trimmed value loses.
+// A folder's name may end with a space, which the trimmed value loses. No
+// Windows name ends with a space: there the value's spaces are never the
+// folder's (and paths are UTF-8).
 TEST(Parametres, DossierGardeSesEspacesQuandIlExiste) {
     DossierTemp d;
-    for (const char* f : {"x", "x ", "y  ", "z", "\xe9t\xe9 "})
-        std::filesystem::create_directory(d.fichier(f));
+    const auto f = [&](const char* nom) { return d.fichier(nom); };
     const std::string defaut = "/défaut";
-    const std::pair<std::string, std::string> cas[] = {
-        {" " + d.fichier("x "), d.fichier("x ")},
-        {" " + d.fichier("x"), d.fichier("x")},
-        {" " + d.fichier("y  "), d.fichier("y  ")},
-        {" " + d.fichier("\xe9t\xe9 "), d.fichier("\xe9t\xe9 ")},
+    std::vector<std::pair<std::string, std::string>> cas = {
+        {" " + f("x"), f("x")},
         // Spaces that no folder has: a file edited by hand.
-        {" " + d.fichier("z "), d.fichier("z")},
-        {"    " + d.fichier("z") + "   ", d.fichier("z")},
-        {d.fichier("z"), d.fichier("z")},
+        {" " + f("z "), f("z")},
+        {"    " + f("z") + "   ", f("z")},
+        {f("z"), f("z")},
         // No such folder, with or without the spaces.
-        {" " + d.fichier("absent "), defaut},
-        {" " + d.fichier("y "), defaut},
-        {" " + d.fichier("x") + std::string("\0", 1), defaut},
+        {" " + f("absent "), defaut},
+        {" " + f("x") + std::string("\0", 1), defaut},
         {" ", defaut},
         {"", defaut},
     };
+#ifdef _WIN32
+    const char* const dossiers[] = {"x", "y", "z", "\xc3\xa9t\xc3\xa9"};
+    cas.insert(cas.end(), {{" " + f("x "), f("x")},
+                           {" " + f("y  "), f("y")},
+                           {" " + f("y "), f("y")},
+                           {" " + f("\xc3\xa9t\xc3\xa9 "), f("\xc3\xa9t\xc3\xa9")}});
+    const char* const relus[] = {"x", "\xc3\xa9t\xc3\xa9"};
+#else
+    const char* const dossiers[] = {"x", "x ", "y  ", "z", "\xe9t\xe9 "};
+    cas.insert(cas.end(), {{" " + f("x "), f("x ")},
+                           {" " + f("y  "), f("y  ")},
+                           {" " + f("\xe9t\xe9 "), f("\xe9t\xe9 ")},
+                           {" " + f("y "), defaut}}); // "y  " only
+    const char* const relus[] = {"x ", "y  ", "x", "\xe9t\xe9 "};
+#endif
+    for (const char* nom : dossiers)
+        std::filesystem::create_directory(DossierTemp::systeme(f(nom)));
     for (const auto& [valeur, attendu] : cas)
         EXPECT_EQ(lit_dossier({"dossier_choisi =" + valeur}, "dossier_choisi", defaut), attendu)
             << valeur;
     EXPECT_EQ(lit_dossier({"autre = " + d.fichier("x")}, "dossier_choisi", defaut), defaut);
 
     // Written by the program, read back as it was.
-    for (const char* f : {"x ", "y  ", "x", "\xe9t\xe9 "}) {
+    for (const char* nom : relus) {
         LignesParam l;
-        ecrit_chaine(l, "dossier_choisi", d.fichier(f));
-        EXPECT_EQ(lit_dossier(lignes_param(texte_param(l)), "dossier_choisi", defaut),
-                  d.fichier(f));
+        ecrit_chaine(l, "dossier_choisi", f(nom));
+        EXPECT_EQ(lit_dossier(lignes_param(texte_param(l)), "dossier_choisi", defaut), f(nom));
     }
 }

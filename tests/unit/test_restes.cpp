@@ -15,7 +15,7 @@ protected:
     std::set<std::string> noms() const {
         std::set<std::string> r;
         for (const auto& e : std::filesystem::directory_iterator(d.chemin()))
-            r.insert(e.path().filename().string());
+            r.insert(DossierTemp::programme(e.path().filename()));
         r.erase(core::nom_verrou_dossier);
         return r;
     }
@@ -29,18 +29,25 @@ TEST_F(Restes, LeDemarrageOteLesRestesDesTroisFichiersEtRienDAutre) {
         "pp_cumul.txt",
         "pp_cumul_tmp.txt",
         "pp_tableau.txt",
-        "pp_cumul.txt.AbCdE",     // five letters
-        "pp_cumul.txt.AbCdEfG",   // seven
-        "pp_cumul.txt.AbC1Ef",    // a digit
-        "pp_cumul.txt.AbC-Ef",    // a dash
+        "pp_cumul.txt.AbCdE",   // five letters
+        "pp_cumul.txt.AbCdEfG", // seven
+        "pp_cumul.txt.AbC1Ef",  // a digit
+        "pp_cumul.txt.AbC-Ef",  // a dash
+#ifdef _WIN32
+        // Windows names are UTF-8 in the program, and in another case they
+        // would name the same file as "pp_cumul.txt.AbCdEf".
+        "pp_cumul.txt.AbCdE\xc3\xa9", // a character beyond ASCII
+        "PP_CUMUL.TXT.XyZxYz",        // another case
+#else
         "pp_cumul.txt.AbCdE\xe9", // a byte beyond ASCII
-        "pp_cumul.txtXAbCdEf",    // no dot
-        "pp_cumul.txt..AbCdE",    // two
-        "xpp_cumul.txt.AbCdEf",   // another name before
         "PP_CUMUL.TXT.AbCdEf",    // another case
-        "pp_cumul.AbCdEf",        // the name without its extension
-        "autre.txt.AbCdEf",       // another file's
-        "glanette.ini.AbCdEf",    // the settings' (not a working file)
+#endif
+        "pp_cumul.txtXAbCdEf",  // no dot
+        "pp_cumul.txt..AbCdE",  // two
+        "xpp_cumul.txt.AbCdEf", // another name before
+        "pp_cumul.AbCdEf",      // the name without its extension
+        "autre.txt.AbCdEf",     // another file's
+        "glanette.ini.AbCdEf",  // the settings' (not a working file)
         "pp_tableau.txt.AbCdEf.bak",
     };
     for (const char* r : restes)
@@ -49,15 +56,22 @@ TEST_F(Restes, LeDemarrageOteLesRestesDesTroisFichiersEtRienDAutre) {
         d.ecrit(g, "garde");
     d.ecrit("pp_cumul.txt", "ancien");
     // Only regular files are Qt's temporary files: not a folder, nor a link
-    // (whose target stays whole too).
-    std::filesystem::create_directory(d.fichier("pp_cumul.txt.Dossie"));
-    std::filesystem::create_symlink(d.fichier("autre.txt.AbCdEf"),
-                                    d.fichier("pp_tableau.txt.Lienxx"));
+    // (whose target stays whole too). Windows makes a link only with a
+    // privilege, and MinGW's library makes none: there, the folder only.
+    std::filesystem::create_directory(DossierTemp::systeme(d.fichier("pp_cumul.txt.Dossie")));
+    std::error_code sans_lien;
+    std::filesystem::create_symlink(DossierTemp::systeme(d.fichier("autre.txt.AbCdEf")),
+                                    DossierTemp::systeme(d.fichier("pp_tableau.txt.Lienxx")),
+                                    sans_lien);
+#ifndef _WIN32
+    ASSERT_FALSE(sans_lien) << sans_lien.message();
+#endif
 
     n.charge_fichiers();
 
     std::set<std::string> attendus(std::begin(gardes), std::end(gardes));
-    attendus.insert({"pp_cumul.txt.Dossie", "pp_tableau.txt.Lienxx"});
+    attendus.insert("pp_cumul.txt.Dossie");
+    if (!sans_lien) attendus.insert("pp_tableau.txt.Lienxx");
     EXPECT_EQ(noms(), attendus);
     for (const char* g : gardes) {
         const std::string attendu = std::string(g) == "pp_cumul.txt" ? "ancien" : "garde";

@@ -13,15 +13,7 @@ if [[ ! -f $QT/.fini || ! -f $ICI/build/windows/obj/build.ninja ]] || ! command 
 fi
 bash "$ICI/scripts/windows" >/dev/null
 source "$ICI/tests/windows/wine.sh"
-# Not yet ported to Windows, left out by name so that what runs must pass:
-# the text box's and the window's tests (the box's characters and the
-# clipboard waits under Wine), and three core cases whose folder names end
-# with spaces or are Latin-1 bytes, which Windows names cannot be.
-a_porter='test_boite|test_fenetre'
-export GTEST_FILTER='-Restes.LeDemarrageOteLesRestesDesTroisFichiersEtRienDAutre:Parametres.DossierGardeSesEspacesQuandIlExiste:Compteurs.LignesCaracteresEtTitreDeLaFenetre'
-echo "windows: not yet ported under Wine: $a_porter, and in test_core ${GTEST_FILTER#-}"
-ctest --test-dir "$ICI/build/windows/obj" --output-on-failure -E "$a_porter"
-unset GTEST_FILTER
+ctest --test-dir "$ICI/build/windows/obj" --output-on-failure
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$ICI/build/windows/obj/CMakeCache.txt")
 bash "$ICI/tests/windows/e2e.sh" "$ICI/build/windows/glanette-$version-windows-x64.zip" \
   "$ICI/build/windows/obj/tests/windows/proprietaire_windows.exe" \
