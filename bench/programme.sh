@@ -85,6 +85,9 @@ attend_que() {
 a_change() { [ "$(stat -c %Y.%s "$1" 2>/dev/null)" != "$2" ]; }
 taille_est() { [ "$(stat -c %s "$1" 2>/dev/null)" = "$2" ]; }
 contient() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+# avis_de PID: the process's notice ("Glanette", the main window's title
+# ending with a space), when it shows one.
+avis_de() { xdotool search --all --onlyvisible --pid "$1" --name '^Glanette$' 2>/dev/null | head -n 1 | grep .; }
 pas_de_fenetre() { ! xdotool search --onlyvisible --name '^Glanette$' | grep -qx "$1"; }
 nom_change() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" != "$2" ]; }
 # presse_papier_de OCTETS: the clipboard's text, read with xclip into
@@ -363,9 +366,8 @@ for mo in "${TAILLES[@]}"; do
         pp_cumul+=("$(clic_pp "$id" 754 95 "$D/cumul_lf.txt" "le PP du cumul ne donne pas le cumul")")
         # The whole cumul box selected and copied with Ctrl+C, once the PP's
         # notice is closed (the keys go to the window under the pointer).
-        sleep 1
-        avis=$(xdotool search --all --onlyvisible --pid "$p" --name '^Glanette$' | head -n 1)
-        [ -n "$avis" ] || echec "pas d'avis après le PP du cumul"
+        attend_que "$LIM" 0.05 avis_de "$p"
+        avis=$(avis_de "$p")
         xdotool mousemove --window "$avis" 5 5 key Return
         attend_que "$LIM" 0.05 pas_de_fenetre "$avis"
         xdotool mousemove --window "$id" 490 300 click 1 key ctrl+a
