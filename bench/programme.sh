@@ -88,7 +88,13 @@ contient() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
 # avis_de PID: the process's notice ("Glanette", the main window's title
 # ending with a space), when it shows one.
 avis_de() { xdotool search --all --onlyvisible --pid "$1" --name '^Glanette$' 2>/dev/null | head -n 1 | grep .; }
-pas_de_fenetre() { ! xdotool search --onlyvisible --name '^Glanette$' | grep -qx "$1"; }
+# ferme AVIS: Return pressed on the notice; true once it is gone (a key
+# that comes before the notice is active is lost).
+ferme() {
+    xdotool mousemove --window "$1" 5 5 key Return 2>/dev/null || true
+    sleep 0.1
+    ! xdotool search --onlyvisible --name '^Glanette$' | grep -qx "$1"
+}
 nom_change() { [ "$(xdotool getwindowname "$1" 2>/dev/null)" != "$2" ]; }
 # presse_papier_de OCTETS: the clipboard's text, read with xclip into
 # $D/sortie, has that many bytes.
@@ -368,8 +374,7 @@ for mo in "${TAILLES[@]}"; do
         # notice is closed (the keys go to the window under the pointer).
         attend_que "$LIM" 0.05 avis_de "$p"
         avis=$(avis_de "$p")
-        xdotool mousemove --window "$avis" 5 5 key Return
-        attend_que "$LIM" 0.05 pas_de_fenetre "$avis"
+        attend_que "$LIM" 0.2 ferme "$avis"
         xdotool mousemove --window "$id" 490 300 click 1 key ctrl+a
         xclip -selection clipboard -i </dev/null >/dev/null 2>&1
         sleep 1.5
