@@ -142,7 +142,7 @@ void BureauQt::relire() {
     connu_ = false;
 }
 
-void BureauQt::met_presse_papier(const std::string& texte) {
+void BureauQt::met_presse_papier(std::string texte) {
     // The breaks are changed on the bytes, in one pass: QString::replace on
     // a whole text is quadratic (Qt 6.4; 50 MB took 14 s).
 #ifdef _WIN32
@@ -173,7 +173,7 @@ void BureauQt::met_presse_papier(const std::string& texte) {
         if (r != texte::normalise_sauts(std::string_view(texte))) relu = std::move(r);
     }
     if (!route_->met_texte(std::move(octets))) throw core::Erreur(core::message_presse_papier);
-    mis_ = texte;
+    mis_ = std::move(texte);
     relu_ = std::move(relu);
 }
 

@@ -33,7 +33,7 @@ public:
 
     std::optional<std::string> lit_presse_papier() override;
     bool presse_papier_inchange() override;
-    void met_presse_papier(const std::string& texte) override;
+    void met_presse_papier(std::string texte) override;
     void vide_presse_papier() override;
     void bip() override;
     void erreur(const std::string& message) override;

@@ -33,7 +33,8 @@ public:
     // the last text lit_presse_papier() gave; false when it cannot tell.
     virtual bool presse_papier_inchange() { return false; }
     // Both throw Erreur(message_presse_papier) when the clipboard is held.
-    virtual void met_presse_papier(const std::string& texte) = 0;
+    // The text is taken by value: a caller that has it to give moves it in.
+    virtual void met_presse_papier(std::string texte) = 0;
     virtual void vide_presse_papier() = 0;
 
     virtual void bip() = 0;

@@ -38,14 +38,36 @@ std::int64_t jours_depuis_1970(std::int64_t a, unsigned m, unsigned j) {
 
 } // namespace
 
+namespace {
+
+// "hh:mm:ss" in seconds, NaN unless it is exactly that.
+double heure_du_jour(const char* s) {
+    if (s[2] != ':' || s[5] != ':') return nan;
+    int n[3];
+    for (int k = 0; k < 3; ++k) {
+        const char a = s[3 * k], b = s[3 * k + 1];
+        if (!chiffre(a) || !chiffre(b)) return nan;
+        n[k] = (a - '0') * 10 + (b - '0');
+    }
+    if (n[0] > 23 || n[1] > 59 || n[2] > 60) return nan;
+    return n[0] * 3600.0 + n[1] * 60.0 + n[2];
+}
+
+// The probe's own layout, "2021-03-04 10:15:00".
+bool forme_sonde(std::string_view s) {
+    return s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
+           s[16] == ':';
+}
+
+} // namespace
+
 double lit_horodatage(std::string_view s) {
     s = sans_espaces(s);
-    // A probe's own layout, "2021-03-04 10:15:00", at once.
-    if (s.size() == 19 && s[4] == '-' && s[7] == '-' && s[10] == ' ' && s[13] == ':' &&
-        s[16] == ':') {
-        int n[6];
+    // A probe's own layout at once.
+    if (forme_sonde(s)) {
+        int n[3];
         bool ok = true;
-        for (int k = 0, i = 0; k < 6; ++k, i += k == 1 ? 5 : 3) {
+        for (int k = 0, i = 0; k < 3; ++k, i += k == 1 ? 5 : 3) {
             const int longueur = k == 0 ? 4 : 2;
             n[k] = 0;
             for (int j = 0; j < longueur; ++j) {
@@ -53,13 +75,11 @@ double lit_horodatage(std::string_view s) {
                 n[k] = n[k] * 10 + (s[static_cast<std::size_t>(i + j)] - '0');
             }
         }
-        if (ok && n[1] >= 1 && n[1] <= 12 && n[2] >= 1 && n[2] <= 31 && n[3] <= 23 && n[4] <= 59 &&
-            n[5] <= 60)
-            return static_cast<double>(jours_depuis_1970(n[0], static_cast<unsigned>(n[1]),
-                                                         static_cast<unsigned>(n[2]))) *
-                       86400.0 +
-                   n[3] * 3600.0 + n[4] * 60.0 + n[5];
-        if (ok) return nan;
+        if (!ok || n[1] < 1 || n[1] > 12 || n[2] < 1 || n[2] > 31) return nan;
+        return static_cast<double>(jours_depuis_1970(n[0], static_cast<unsigned>(n[1]),
+                                                     static_cast<unsigned>(n[2]))) *
+                   86400.0 +
+               heure_du_jour(s.data() + 11);
     }
     std::size_t i = 0;
     const auto nombre = [&](std::size_t min, std::size_t max, int& n) {
@@ -210,8 +230,8 @@ void Donnees::lit_colonne(std::string_view texte, std::size_t colonne) {
     std::vector<bool> lues = lues_;
     lues[colonne] = true;
     // The rows must be those read: their first bytes are checked on the way.
-    std::vector<std::uint64_t> debuts;
-    std::vector<std::vector<float>> valeurs(valeurs_.size());
+    Suite<std::uint64_t> debuts;
+    std::vector<Suite<float>> valeurs(valeurs_.size());
     lit_lignes(texte, fin_titre_, {colonne}, {&debuts, nullptr, &valeurs});
     if (debuts != debuts_ || intitules_de(texte) != intitules_) {
         charge(texte, separateur_, lues);
@@ -230,42 +250,12 @@ std::vector<std::size_t> Donnees::colonnes_lues() const {
     return r;
 }
 
-void Donnees::lit_lignes(std::string_view texte, std::size_t depuis,
-                         const std::vector<std::size_t>& colonnes, const Lecture& vers) const {
-    // A probe's row takes 40 bytes or more: room for all at once, never
-    // moved while the rows come.
-    const std::size_t prevu = vers.debuts->size() + (texte.size() - depuis) / 40;
-    vers.debuts->reserve(prevu);
-    if (vers.temps) vers.temps->reserve(prevu);
-    for (const std::size_t c : colonnes)
-        (*vers.valeurs)[c].reserve(prevu);
-    // A large run is read in two halves at once, the second into columns of
-    // its own that follow the first's.
-    const std::size_t milieu =
-        texte.size() - depuis < (std::size_t{8} << 20) || std::thread::hardware_concurrency() < 2
-            ? std::string_view::npos
-            : texte.find('\n', depuis + (texte.size() - depuis) / 2);
-    if (milieu == std::string_view::npos) {
-        lit_lignes(texte, depuis, texte.size(), colonnes, vers);
-        return;
-    }
-    std::vector<std::uint64_t> debuts;
-    std::vector<double> temps;
-    std::vector<std::vector<float>> valeurs(vers.valeurs->size());
-    std::thread seconde([&] {
-        lit_lignes(texte, milieu + 1, texte.size(), colonnes,
-                   {&debuts, vers.temps ? &temps : nullptr, &valeurs});
-    });
-    lit_lignes(texte, depuis, milieu + 1, colonnes, vers);
-    seconde.join();
-    vers.debuts->insert(vers.debuts->end(), debuts.begin(), debuts.end());
-    if (vers.temps) vers.temps->insert(vers.temps->end(), temps.begin(), temps.end());
-    for (const std::size_t c : colonnes)
-        (*vers.valeurs)[c].insert((*vers.valeurs)[c].end(), valeurs[c].begin(), valeurs[c].end());
-}
+namespace {
 
-void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t jusqua,
-                         const std::vector<std::size_t>& colonnes, const Lecture& vers) const {
+// Calls f(first byte, end) for each row of the bytes [depuis, jusqua): each
+// line that holds something besides its CR.
+template <class F>
+void pour_chaque_ligne(std::string_view texte, std::size_t depuis, std::size_t jusqua, F f) {
     const char* p = texte.data() + depuis;
     const char* const fin = texte.data() + jusqua;
     while (p < fin) {
@@ -273,11 +263,63 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t
         const char* fin_ligne = nl ? nl : fin;
         const char* suivante = nl ? nl + 1 : fin;
         if (fin_ligne > p && fin_ligne[-1] == '\r') --fin_ligne;
-        if (fin_ligne == p) {
-            p = suivante;
-            continue;
-        }
-        vers.debuts->push_back(static_cast<std::uint64_t>(p - texte.data()));
+        if (fin_ligne != p) f(p, fin_ligne);
+        p = suivante;
+    }
+}
+
+std::size_t nb_rangees(std::string_view texte, std::size_t depuis, std::size_t jusqua) {
+    std::size_t n = 0;
+    pour_chaque_ligne(texte, depuis, jusqua, [&n](const char*, const char*) { ++n; });
+    return n;
+}
+
+} // namespace
+
+void Donnees::lit_lignes(std::string_view texte, std::size_t depuis,
+                         const std::vector<std::size_t>& colonnes, const Lecture& vers) const {
+    // A large run is read in two halves at once. The rows of each are
+    // counted first, so that both write their rows in place: each value is
+    // written once, and never moved.
+    const std::size_t milieu =
+        texte.size() - depuis < (std::size_t{8} << 20) || std::thread::hardware_concurrency() < 2
+            ? std::string_view::npos
+            : texte.find('\n', depuis + (texte.size() - depuis) / 2);
+    const std::size_t coupe = milieu == std::string_view::npos ? texte.size() : milieu + 1;
+    std::size_t n2 = 0;
+    std::thread seconde;
+    if (coupe < texte.size())
+        seconde = std::thread([&] { n2 = nb_rangees(texte, coupe, texte.size()); });
+    const std::size_t n1 = nb_rangees(texte, depuis, coupe);
+    if (seconde.joinable()) seconde.join();
+    const std::size_t n0 = vers.debuts->size();
+    vers.debuts->resize(n0 + n1 + n2);
+    if (vers.temps) vers.temps->resize(n0 + n1 + n2);
+    for (const std::size_t c : colonnes)
+        (*vers.valeurs)[c].resize(n0 + n1 + n2);
+    const auto ecriture = [&](std::size_t rang) {
+        Ecriture e{
+            vers.debuts->data() + rang, vers.temps ? vers.temps->data() + rang : nullptr, {}};
+        for (const std::size_t c : colonnes)
+            e.valeurs.push_back((*vers.valeurs)[c].data() + rang);
+        return e;
+    };
+    if (n2 > 0) {
+        seconde = std::thread([&, e = ecriture(n0 + n1)]() mutable {
+            lit_lignes(texte, coupe, texte.size(), colonnes, e);
+        });
+    }
+    Ecriture e = ecriture(n0);
+    lit_lignes(texte, depuis, coupe, colonnes, e);
+    if (seconde.joinable()) seconde.join();
+}
+
+void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t jusqua,
+                         const std::vector<std::size_t>& colonnes, Ecriture& vers) const {
+    char jour[11];
+    double minuit = nan;
+    pour_chaque_ligne(texte, depuis, jusqua, [&](const char* p, const char* fin_ligne) {
+        *vers.debuts++ = static_cast<std::uint64_t>(p - texte.data());
         // Cell 1 the time, then one cell a column; missing cells are gaps,
         // cells past the last column asked for are not looked at.
         // Cells are short: a plain loop finds their ends sooner than memchr.
@@ -288,10 +330,26 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t
         };
         const char* c = p;
         const char* tab = fin_cellule(c);
-        if (vers.temps)
-            vers.temps->push_back(lit_horodatage({c, static_cast<std::size_t>(tab - c)}));
+        if (vers.temps) {
+            // The rows of one day share their date: read once, while the
+            // next rows begin with the same eleven bytes.
+            const std::string_view cellule(c, static_cast<std::size_t>(tab - c));
+            double t;
+            if (!std::isnan(minuit) && forme_sonde(cellule) && std::memcmp(c, jour, 11) == 0) {
+                t = minuit + heure_du_jour(c + 11);
+            } else {
+                t = lit_horodatage(cellule);
+                minuit = nan;
+                if (forme_sonde(cellule) && !std::isnan(t)) {
+                    std::memcpy(jour, c, 11);
+                    minuit = t - heure_du_jour(c + 11);
+                }
+            }
+            *vers.temps++ = t;
+        }
         std::size_t k = 0;
-        for (const std::size_t voulue : colonnes) {
+        for (std::size_t i = 0; i < colonnes.size(); ++i) {
+            const std::size_t voulue = colonnes[i];
             for (; k < voulue && tab < fin_ligne; ++k)
                 tab = fin_cellule(tab + 1);
             double v = nan;
@@ -301,10 +359,9 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis, std::size_t
                 ++k;
                 if (tab > c) v = lit_valeur({c, static_cast<std::size_t>(tab - c)}, separateur_);
             }
-            (*vers.valeurs)[voulue].push_back(static_cast<float>(v));
+            *vers.valeurs[i]++ = static_cast<float>(v);
         }
-        p = suivante;
-    }
+    });
 }
 
 void Donnees::range(std::size_t depuis) {

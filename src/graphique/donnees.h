@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace graphique {
@@ -26,6 +29,19 @@ double lit_horodatage(std::string_view texte);
 double lit_valeur(std::string_view cellule, char separateur);
 
 // One point of a decimated series; a NaN value breaks the line there.
+// A vector whose new elements are left unset: each is written once by the
+// reading, which touches its memory then only.
+template <class T> struct SansInit : std::allocator<T> {
+    template <class U> struct rebind { using other = SansInit<U>; };
+    SansInit() = default;
+    template <class U> SansInit(const SansInit<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T> using Suite = std::vector<T, SansInit<T>>;
+
 struct Point {
     double t;
     double v;
@@ -83,21 +99,27 @@ public:
     }
 
 private:
-    // What a pass over rows reads and where it puts it: the rows' first
-    // bytes and times unless `debuts` is null, and the values of the columns
-    // `colonnes`, each appended to its place in `valeurs`.
+    // Where a pass over rows reads to: the rows' first bytes and times
+    // (unless `temps` is null), and the values of the columns asked for.
     struct Lecture {
-        std::vector<std::uint64_t>* debuts;
-        std::vector<double>* temps;
-        std::vector<std::vector<float>>* valeurs;
+        Suite<std::uint64_t>* debuts;
+        Suite<double>* temps;
+        std::vector<Suite<float>>* valeurs;
     };
-    // The rows from byte `depuis` on; a large run is read in two halves at
-    // once.
+    // Where its rows are written, row after row: one place a column asked
+    // for, in their order.
+    struct Ecriture {
+        std::uint64_t* debuts;
+        double* temps;
+        std::vector<float*> valeurs;
+    };
+    // The rows from byte `depuis` on, appended; a large run is read in two
+    // halves at once.
     void lit_lignes(std::string_view texte, std::size_t depuis,
                     const std::vector<std::size_t>& colonnes, const Lecture& vers) const;
     // The rows of the bytes [depuis, jusqua).
     void lit_lignes(std::string_view texte, std::size_t depuis, std::size_t jusqua,
-                    const std::vector<std::size_t>& colonnes, const Lecture& vers) const;
+                    const std::vector<std::size_t>& colonnes, Ecriture& vers) const;
     std::vector<std::size_t> colonnes_lues() const;
     void range(std::size_t depuis);
     // The place of the k-th row in time order.
@@ -109,10 +131,10 @@ private:
 
     char separateur_;
     std::vector<std::string> intitules_;
-    std::size_t fin_titre_ = 0;               // bytes of the title line, its CR LF included
-    std::vector<std::uint64_t> debuts_;       // each row's first byte in the text
-    std::vector<double> temps_;               // each row's time, NaN when unread
-    std::vector<std::vector<float>> valeurs_; // empty for a column not read
+    std::size_t fin_titre_ = 0;         // bytes of the title line, its CR LF included
+    Suite<std::uint64_t> debuts_;       // each row's first byte in the text
+    Suite<double> temps_;               // each row's time, NaN when unread
+    std::vector<Suite<float>> valeurs_; // empty for a column not read
     std::vector<bool> lues_;
     // The rows with a time, in time order, when the table's order is not
     // (dates of several layouts, rows without a time).

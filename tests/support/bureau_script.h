@@ -42,9 +42,9 @@ public:
         if (presse_papier_bloque) return std::nullopt;
         return presse_papier.value_or(std::string());
     }
-    void met_presse_papier(const std::string& t) override {
+    void met_presse_papier(std::string t) override {
         if (presse_papier_bloque) throw core::Erreur(core::message_presse_papier);
-        presse_papier = t;
+        presse_papier = std::move(t);
     }
     void vide_presse_papier() override {
         if (presse_papier_bloque) throw core::Erreur(core::message_presse_papier);
