@@ -292,11 +292,17 @@ void Donnees::lit_lignes(std::string_view texte, std::size_t depuis,
         seconde = std::thread([&] { n2 = nb_rangees(texte, coupe, texte.size()); });
     const std::size_t n1 = nb_rangees(texte, depuis, coupe);
     if (seconde.joinable()) seconde.join();
-    const std::size_t n0 = vers.debuts->size();
-    vers.debuts->resize(n0 + n1 + n2);
-    if (vers.temps) vers.temps->resize(n0 + n1 + n2);
+    // Room for some more: the rows that copies add later then come without
+    // the columns being moved (the room is not touched until written).
+    const std::size_t n0 = vers.debuts->size(), n = n0 + n1 + n2;
+    const auto place = [n](auto& v) {
+        if (v.capacity() < n) v.reserve(n + n / 8);
+        v.resize(n);
+    };
+    place(*vers.debuts);
+    if (vers.temps) place(*vers.temps);
     for (const std::size_t c : colonnes)
-        (*vers.valeurs)[c].resize(n0 + n1 + n2);
+        place((*vers.valeurs)[c]);
     const auto ecriture = [&](std::size_t rang) {
         Ecriture e{
             vers.debuts->data() + rang, vers.temps ? vers.temps->data() + rang : nullptr, {}};
