@@ -47,6 +47,12 @@ public:
         instantane_garde_ = std::move(texte);
         instantane_du_ = true;
     }
+    // The snapshot file owes the text that the next write is given
+    // (`instantane`); garde_instantane keeps it if that write fails.
+    void instantane_donne() {
+        instantane_garde_.reset();
+        instantane_du_ = true;
+    }
     // Once the box may change (the user types in it), the text owed is kept
     // apart from it.
     void garde_instantane(const std::string& boite) {

@@ -109,7 +109,7 @@ TEST_F(Commandes, CopierLeCumulNeLeReprendPas) {
     EXPECT_EQ(v[Boite::anc_pp], "A\r\nB");
 }
 
-TEST_F(Commandes, CopierLeCumulSansInstantanePossibleLeReprend) {
+TEST_F(Commandes, CopierLeCumulSansInstantanePossibleGardeLeTexteAPart) {
     copie("A");
     copie("B");
     QDir().mkpath(QString::fromStdString(d.fichier("pp_cumul_tmp.txt.d")));
@@ -121,6 +121,12 @@ TEST_F(Commandes, CopierLeCumulSansInstantanePossibleLeReprend) {
     });
     EXPECT_EQ(b.erreurs.size(), 1u);
     EXPECT_TRUE(b.notices.empty());
+    // The text owed to the snapshot is kept apart from the boxes: the ticks
+    // that follow do not take the cumul on the clipboard into itself.
+    n.tick();
+    n.tick();
+    EXPECT_EQ(n.nb_cumuls, 2);
+    EXPECT_EQ(v[Boite::cumul], "A\r\nB");
 }
 
 TEST_F(Commandes, CopierLeTableauEstRepriseAuTopSuivant) {
