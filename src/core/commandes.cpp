@@ -59,24 +59,19 @@ void Noyau::termine_copie_cumul() {
     // Until the file holds it, the watcher compares the clipboard with it in
     // memory: a failed write must not make the cumul taken into itself.
     const std::string& cumul = vue_.texte(Boite::cumul);
-    if (ecritures_.cumul_du()) {
-        // The cumul file, owed texts, may be read again first, which changes
-        // the box: the text on the clipboard is kept apart before.
-        ecritures_.instantane_a_ecrire(cumul);
-        ecrit_en_attente();
-    } else {
-        // Written from the box, which nothing changes meanwhile, without a
-        // copy of a cumul that may be large; kept apart only when the write
-        // fails, as the next copy changes the box.
-        ecritures_.instantane_donne();
-        try {
-            ecrit_en_attente(&cumul);
-        } catch (...) {
-            ecritures_.garde_instantane(cumul);
-            throw;
-        }
+    ecritures_.instantane_donne();
+    // Written from the box, without a copy of a cumul that may be large; kept
+    // apart only when the write fails, as the next copy changes the box. Texts
+    // owed to the cumul file may make it read again first, which changes the
+    // box too: then the text is kept apart before.
+    if (ecritures_.cumul_du()) ecritures_.garde_instantane(cumul);
+    try {
+        ecrit_en_attente(&cumul);
+    } catch (...) {
         ecritures_.garde_instantane(cumul);
+        throw;
     }
+    ecritures_.garde_instantane(cumul);
     ecritures_.oublie_instantane(); // the box keeps its text: the file is read next
     vue_.affiche_compteurs();
     bureau_->notice("Le cumul a été copié dans le preese-papier ...");

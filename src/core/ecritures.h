@@ -42,11 +42,6 @@ public:
     // The snapshot file owes what its box shows now (a tick cut short between
     // its two writes left the cumul file ahead).
     void instantane_de_la_boite() { instantane_du_ = true; }
-    // The snapshot file owes this text, whatever its box shows meanwhile.
-    void instantane_a_ecrire(std::string texte) {
-        instantane_garde_ = std::move(texte);
-        instantane_du_ = true;
-    }
     // The snapshot file owes the text that the next write is given
     // (`instantane`); garde_instantane keeps it if that write fails.
     void instantane_donne() {
