@@ -3,6 +3,7 @@
 // decimated to what a chart's pixel columns can show. Pure C++, no Qt.
 #pragma once
 
+#include "cellules.h"
 #include "pyramide.h"
 
 #include <cstddef>
@@ -17,18 +18,6 @@
 
 namespace graphique {
 
-// A time as written in the table, in seconds from 1970-01-01 00:00 of the
-// same clock (no time zone): year first, then month and day, optionally
-// hours, minutes and seconds with a fraction ("2021-03-04 10:15:00",
-// "2021/03/04 10:15", "2021-03-04T10:15:00.5", "2021,03,04 10:15:00,5" once
-// a comma locale turned its points into commas). NaN for anything else.
-double lit_horodatage(std::string_view texte);
-
-// A cell's number, with `separateur` as its decimal separator (spaces around
-// it allowed): NaN when the cell is empty, "_" or anything but one number.
-double lit_valeur(std::string_view cellule, char separateur);
-
-// One point of a decimated series; a NaN value breaks the line there.
 // A vector whose new elements are left unset: each is written once by the
 // reading, which touches its memory then only.
 template <class T> struct SansInit : std::allocator<T> {
@@ -42,6 +31,7 @@ template <class T> struct SansInit : std::allocator<T> {
 };
 template <class T> using Suite = std::vector<T, SansInit<T>>;
 
+// One point of a decimated series; a NaN value breaks the line there.
 struct Point {
     double t;
     double v;
