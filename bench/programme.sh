@@ -227,7 +227,7 @@ for mo in "${TAILLES[@]}"; do
     departs=() tableaux_depart=() vides=() fichiers=() tableaux=() copies=() dds=() cats=()
     disques=() wchars=() memoires=() memoires_r=() pp_tableau=() planchers_tableau=()
     rafales=() rafales_doubles=() rafales_desordre=0 retards=() grosses=() charges=()
-    reponses_grosses=() memoires_grosses=() memoires_grosses_r=() repos=() pp_cumul=()
+    reponses_grosses=() gels=() memoires_grosses=() memoires_grosses_r=() repos=() pp_cumul=()
     charges_depart=() ctrl_c=() graphiques=() memoires_graphique=() copies_graphique=()
     planchers_cumul=()
     for r in $(seq "$REPETITIONS"); do
@@ -332,6 +332,13 @@ for mo in "${TAILLES[@]}"; do
         if [ "$mo" -gt 0 ]; then
             # A text as large as the cumul, copied: both files written.
             gros=$(stat -c %s "$D/gros.txt")
+            # The window pinged all along: its longest wait for an answer.
+            rm -f "$D/gel_fin" "$D/gel"
+            (while [ ! -e "$D/gel_fin" ]; do
+                "$PROPRIETAIRE" ping "$id" 600000 >>"$D/gel" || true
+                sleep 0.02
+            done) &
+            gel_pid=$!
             t0=$(us)
             met_presse_papier <"$D/gros.txt"
             t_xclip=$(us) # xclip has read the text and owns the clipboard
@@ -342,6 +349,11 @@ for mo in "${TAILLES[@]}"; do
             grosses+=($((t1 - t0)))
             charges+=($((t_xclip - t0)))
             reponses_grosses+=($((t2 - t0)))
+            # The table of the big text is built after: its adoption counts.
+            sleep 3
+            touch "$D/gel_fin"
+            wait "$gel_pid" 2>/dev/null || true
+            gels+=("$(sort -g "$D/gel" | tail -n 1)000")
             ko=$(pic_ko "$p")
             memoires_grosses+=("$ko")
             memoires_grosses_r+=("$(awk -v k="$ko" -v t="$taille" 'BEGIN {print k * 1024 / t}')")
@@ -429,6 +441,7 @@ for mo in "${TAILLES[@]}"; do
     if [ ${#grosses[@]} -gt 0 ]; then
         plancher_gros=$(awk -v x="$(mediane "${planchers_cumul[@]}")" -v d="$(mediane "${dds[@]}")" 'BEGIN {print x + 2 * d}')
         echo "  un texte de la taille du cumul copié: deux fichiers écrits en $(ms "${grosses[@]}"), dont $(ms "${charges[@]}") pour que xclip lise le texte et prenne le presse-papier; fenêtre qui répond en $(ms "${reponses_grosses[@]}")"
+        echo "    plus longue attente d'une réponse de la fenêtre pendant ce temps (pings toutes les 20 ms): $(ms "${gels[@]}")"
         echo "    plancher (xclip -o du cumul + 2 dd conv=fsync, médianes): $(awk -v p="$plancher_gros" 'BEGIN {printf "%.1f", p / 1000}') ms (× $(fois "$(mediane "${grosses[@]}")" "$plancher_gros"))"
     fi
     if [ "$taille" -gt 0 ]; then

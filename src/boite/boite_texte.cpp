@@ -138,6 +138,8 @@ void BoiteTexte::set_texte(std::string t) {
     const std::size_t ancienne = octets_.size();
     oublie_historique();
     if (t.size() == ancienne && t == octets_) {
+        // The same bytes, but maybe room reserved ahead for what comes next.
+        if (t.capacity() > octets_.capacity()) octets_.swap(t);
         modifie_ = false;
         return;
     }

@@ -36,6 +36,22 @@ TEST(BoiteTexte, OctetsExactsParRemplacementProlongementEtAjout) {
     EXPECT_FALSE(b.modifie());
 }
 
+// A text loaded in pieces is given room for all of them and more first: the
+// room must stay, even when the empty text goes into an empty box, or every
+// later append of a large cumul moves it whole.
+TEST(BoiteTexte, LaPlaceReserveeResteAuTexte) {
+    BoiteTexte b;
+    std::string vide;
+    vide.reserve(1 << 20);
+    b.set_texte(std::move(vide));
+    const char* debut = b.texte().data();
+    EXPECT_GE(b.texte().capacity(), std::size_t{1} << 20);
+    b.ajoute(std::string(1000, 'a'));
+    b.ajoute(std::string(500000, 'b'));
+    EXPECT_EQ(b.texte().data(), debut);
+    EXPECT_EQ(b.texte().size(), 501000u);
+}
+
 TEST(BoiteTexte, UnAjoutGardeLaVueAuBoutOuLaOuElleEst) {
     BoiteTexte b;
     b.resize(300, 200);
