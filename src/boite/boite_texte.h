@@ -56,6 +56,10 @@ public:
     // program as set_texte does: costs the bytes replaced, not the text's;
     // the view stays where it is, or at the end when it was there.
     void remplace_fin(std::size_t depuis, std::string_view fin);
+    // A box that refuses the user's edits for a while (its text is being
+    // read elsewhere); the program's own changes still go through.
+    void set_lecture_seule(bool oui) { lecture_seule_ = oui; }
+    bool lecture_seule() const { return lecture_seule_; }
     // True once the user changed the text since the program last set it (by
     // set_texte or remplace_fin), even when undoing brought the bytes back.
     bool modifie() const { return modifie_; }
@@ -278,6 +282,7 @@ private:
     QBasicTimer clignotement_;
     bool curseur_allume_ = true;
     bool modifie_ = false;
+    bool lecture_seule_ = false;
     bool ouvre_en_haut_ = false;
     std::uint64_t generation_ = 0;
 

@@ -10,7 +10,7 @@
 using boite::Geste;
 
 void BoiteTexte::edite(std::size_t a, std::size_t b, std::string_view nouveau, Geste g) {
-    if (a == b && nouveau.empty()) return;
+    if ((a == b && nouveau.empty()) || lecture_seule_) return;
     const std::size_t curseur = curseur_, ancre = ancre_;
     // A line break, typed or deleted, is a step of its own, as in Qt.
     if (nouveau.find('\n') != std::string_view::npos ||
@@ -47,6 +47,7 @@ void BoiteTexte::supprime_selection() {
 }
 
 void BoiteTexte::annule() {
+    if (lecture_seule_) return;
     fige_donnees();
     const boite::Pas* p = historique_.annule([this](std::size_t a, std::size_t b, std::string n) {
         const std::size_t insere = n.size();
@@ -62,6 +63,7 @@ void BoiteTexte::annule() {
 }
 
 void BoiteTexte::retablit() {
+    if (lecture_seule_) return;
     fige_donnees();
     const boite::Pas* p = historique_.retablit([this](std::size_t a, std::size_t b, std::string n) {
         const std::size_t insere = n.size();

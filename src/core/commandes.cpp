@@ -110,6 +110,7 @@ bool Noyau::enregistre_sous(const std::string& prefixe, bool avec_date) {
 }
 
 bool Noyau::fermeture_sans_perte(const std::string& prefixe, bool avec_date) {
+    attend_ecriture();
     while (const std::size_t n = textes_dus()) {
         const std::string question =
             (n == 1 ? std::string("1 texte pris n'est pas encore écrit")

@@ -13,15 +13,23 @@ bool Ecritures::ecrit(Vue& vue, const std::string& fichier_cumul, const std::str
     }
     if (instantane_du_) {
         instantane_connu_.reset();
-        ecrire_fichier(fichier_anc_pp, instantane_garde_ ? *instantane_garde_
-                                       : instantane      ? *instantane
-                                                         : vue.texte(Boite::anc_pp));
+        ecrire_fichier(fichier_anc_pp, instantane_a_ecrire(vue, instantane));
         instantane_du_ = false;
         instantane_garde_.reset();
         instantane_connu_ = etat_fichier(fichier_anc_pp);
     }
     ecrit_tableau(vue, fichier_tableau);
     return true;
+}
+
+std::size_t Ecritures::octets_dus(Vue& vue, const std::string* instantane) const {
+    const auto au_dela = [&vue](Boite b, std::size_t commun) {
+        const std::size_t taille = vue.texte(b).size();
+        return taille - std::min(taille, commun);
+    };
+    return (cumul_du() ? au_dela(Boite::cumul, cumul_.commun) : 0) +
+           (instantane_du_ ? instantane_a_ecrire(vue, instantane).size() : 0) +
+           (tableau_du_ ? au_dela(Boite::tableau, tableau_.commun) : 0);
 }
 
 bool Ecritures::cumul_comme_la_boite(Vue& vue, const std::string& fichier_cumul) {

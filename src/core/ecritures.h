@@ -77,6 +77,10 @@ public:
                              const std::string& fichier_anc_pp, const std::string& fichier_tableau,
                              const std::string* instantane = nullptr);
 
+    // Bytes the next write would send: the cumul's past what its file holds
+    // (all of it when it is written whole), the snapshot, the table's end.
+    std::size_t octets_dus(Vue& vue, const std::string* instantane = nullptr) const;
+
     // The table alone, at once: it is built from the cumul box, never read
     // back from its file, so it need not wait for the cumul's write.
     void ecrit_tableau(Vue& vue, const std::string& fichier_tableau);
@@ -127,6 +131,11 @@ public:
     void efface() { *this = Ecritures{}; }
 
 private:
+    // The snapshot's text the next write sends.
+    const std::string& instantane_a_ecrire(Vue& vue, const std::string* instantane) const {
+        return instantane_garde_ ? *instantane_garde_ : instantane ? *instantane : vue.texte(Boite::anc_pp);
+    }
+
     // A file that grows with its box: its state when it last matched the
     // box, and how many of the box's first bytes it then held.
     struct Suivi {

@@ -14,6 +14,7 @@ void Noyau::montre_erreur(const std::string& message) {
 }
 
 void Noyau::derive_chemins_cumul(const std::string& nom_cumul) {
+    attend_ecriture();
     fichier_cumul = joint(dossier_choisi, nom_cumul);
     fichier_anc_pp = chemin_anc_pp(fichier_cumul);
     // Texts waiting for the old snapshot file are the new one's concern no
@@ -22,10 +23,12 @@ void Noyau::derive_chemins_cumul(const std::string& nom_cumul) {
 }
 
 void Noyau::derive_chemin_tableau(const std::string& nom_tableau) {
+    attend_ecriture();
     fichier_tableau = joint(dossier_choisi, nom_tableau);
 }
 
 bool Noyau::choisit_dossier() {
+    attend_ecriture();
     auto choix = bureau_->choisit_dossier("choisissez votre dossier");
     if (!choix) return false;
     dossier_choisi = *choix;
@@ -52,6 +55,7 @@ bool Noyau::tient_dossiers() {
 }
 
 void Noyau::rend_dossiers() {
+    attend_ecriture();
     verrous_.rend_tout();
 }
 
@@ -131,6 +135,7 @@ void Noyau::traite_specificite() {
 }
 
 void Noyau::applique_specif(int index) {
+    attend_ecriture();
     specificite = index;
     if (index == specif_scan) scan::applique_scan(colonnes);
     oublie_constructeur();
@@ -180,12 +185,14 @@ bool Noyau::lance_fond(std::optional<scan::Constructeur> suite) {
 
 bool Noyau::suit_tableau() {
     if (!fond_) return false;
-    if (!fond_->fini()) return true;
+    // The table box stays as it is while the files are written from it.
+    if (ecriture_ || !fond_->fini()) return true;
     adopte_tableau();
     return false;
 }
 
 void Noyau::attend_tableau() {
+    attend_ecriture();
     // Taking a table may start the next one, for what was copied meanwhile.
     while (fond_)
         adopte_tableau();

@@ -5,6 +5,7 @@
 
 #include "bureau.h"
 #include "colonnes.h"
+#include "ecriture_de_fond.h"
 #include "ecritures.h"
 #include "erreur.h"
 #include "fichiers.h"
@@ -14,6 +15,7 @@
 #include "verrou_dossier.h"
 #include "vue.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,10 @@ inline constexpr int specif_aucun_choix = -1;
 class Noyau {
 public:
     Noyau(Bureau& bureau, Vue& vue) : bureau_(&bureau), vue_(vue) {}
+    // A write under way ends first: it reads the boxes and this state.
+    ~Noyau() { ecriture_.reset(); }
+    Noyau(const Noyau&) = delete;
+    Noyau& operator=(const Noyau&) = delete;
 
     void set_bureau(Bureau& bureau) { bureau_ = &bureau; }
 
@@ -91,6 +97,17 @@ public:
     // One tick of the clipboard watcher.
     void tick();
 
+    // What the files owe from a text of at least `seuil_ecriture_de_fond`
+    // bytes (a whole cumul written after an edit, too) is written on a thread
+    // of its own while the window answers. Meanwhile the ticks take nothing,
+    // the texts read waiting their turn, and the table, the cumul and the
+    // snapshot boxes stay as they are.
+    std::size_t seuil_ecriture_de_fond = std::size_t{1} << 20;
+    bool ecriture_en_cours() const { return ecriture_ != nullptr; }
+    // Waits for that write and takes its end; a failure shows the watcher's
+    // error box.
+    void attend_ecriture();
+
     // The specificity's processing: the table build in SCAN, emptying the
     // lists in "aucune", nothing when no specificity is chosen.
     void traite_specificite();
@@ -127,6 +144,8 @@ public:
     // Runs a handler's work; a failure shows the error box and ends it there,
     // what was done before it staying done. Returns false after a failure.
     template <class F> bool execute(F&& travail) {
+        // A command comes after the write under way.
+        attend_ecriture();
         try {
             travail();
             return true;
@@ -144,7 +163,27 @@ private:
     void accumule(const std::string& courant, std::string* a_montrer);
     // Writes what the files still lack (ecritures.h).
     // `anc_pp`: the snapshot's text when its box does not hold it yet.
-    void ecrit_en_attente(const std::string* anc_pp = nullptr);
+    // `au_fond`: a large write may go on its thread (ecriture_de_fond.h).
+    void ecrit_en_attente(const std::string* anc_pp = nullptr, bool au_fond = false);
+    // The large text taken while its files are written on their thread; its
+    // two boxes show it once they hold it, as when they are written at once.
+    struct Pris {
+        std::string texte;
+        bool pour_pp = false; // the clipboard box does not show it yet
+    };
+    std::optional<Pris> pris_;
+    void montre_pris();
+    // The files' write on its thread, and what follows it once done: the
+    // table of the text taken.
+    std::unique_ptr<EcritureDeFond> ecriture_;
+    bool specificite_apres_ecriture_ = false;
+    std::chrono::steady_clock::time_point rappel_ecriture_{};
+    void lance_ecriture(const std::string* anc_pp);
+    // Takes the end of the write under way (waiting for it); failures go to
+    // erreur_tick_.
+    void termine_ecriture();
+    // A failure of the watcher, shown once until a tick succeeds.
+    void signale_au_veilleur(const std::string& message);
     // The cumul file as another program saved it wins: once it is at rest it
     // becomes the box, and the texts taken since the file last held the box
     // follow it. False while it is still being written: they wait in memory.

@@ -8,10 +8,14 @@
 #include "texte.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace core {
 
 namespace {
+// How often a tick looks whether the write on its thread is done.
+constexpr std::chrono::milliseconds ecoute_ecriture{20};
+
 // A copy of a text that may be large, in huge pages where offered.
 std::string copie(const std::string& t) {
     std::string c;
@@ -25,8 +29,18 @@ void Noyau::tick() {
     // A modal box opened from the tick itself lets further ticks through on
     // some platforms; the first failure's box must be answered first.
     if (boite_erreur_veilleur_ || fichier_cumul.empty() || chargement_) return;
-    suit_tableau();
+    if (ecriture_ && !ecriture_->fini()) {
+        // Looked at again soon; the texts read meanwhile wait their turn.
+        const auto maintenant = std::chrono::steady_clock::now();
+        if (maintenant >= rappel_ecriture_) {
+            rappel_ecriture_ = maintenant + ecoute_ecriture;
+            bureau_->rappelle(ecoute_ecriture);
+        }
+        return;
+    }
     erreur_tick_.reset();
+    termine_ecriture();
+    suit_tableau();
     // A text just read goes to its box once it is kept in the files, and in
     // any case before the tick ends: a later tick that knows the clipboard
     // unchanged takes it from there.
@@ -78,7 +92,7 @@ void Noyau::tick() {
             }
             if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
         }
-        if (!ecrit) tente([this] { ecrit_en_attente(); });
+        if (!ecrit) tente([this] { ecrit_en_attente(nullptr, true); });
         // The cumul file another program saved became the box: the table
         // and the counts follow it.
         if (cumul_repris_) {
@@ -87,19 +101,71 @@ void Noyau::tick() {
             vue_.affiche_compteurs();
         }
         // A snapshot still owed is kept apart from its box, which the user
-        // may type into.
-        ecritures_.garde_instantane(vue_.texte(Boite::anc_pp));
+        // may type into (the write under way has it to itself).
+        if (!ecriture_) ecritures_.garde_instantane(vue_.texte(Boite::anc_pp));
         if (erreur_tick_) throw Erreur(*erreur_tick_);
-        erreur_veilleur_.clear();
+        // A write left on its thread has not succeeded yet: a failure it
+        // repeats is still shown once.
+        if (!ecriture_) erreur_veilleur_.clear();
     } catch (const Erreur& e) {
         if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
-        // The same failure at every retry is shown once, until a tick succeeds.
-        if (e.what() == erreur_veilleur_) return;
-        erreur_veilleur_ = e.what();
-        boite_erreur_veilleur_ = true;
-        montre_erreur(erreur_veilleur_);
-        boite_erreur_veilleur_ = false;
+        signale_au_veilleur(e.what());
     }
+}
+
+void Noyau::signale_au_veilleur(const std::string& message) {
+    // The same failure at every retry is shown once, until a tick succeeds.
+    if (message == erreur_veilleur_) return;
+    erreur_veilleur_ = message;
+    boite_erreur_veilleur_ = true;
+    montre_erreur(erreur_veilleur_);
+    boite_erreur_veilleur_ = false;
+}
+
+void Noyau::attend_ecriture() {
+    if (!ecriture_) return;
+    const auto erreur = std::exchange(erreur_tick_, std::nullopt);
+    termine_ecriture();
+    if (erreur_tick_) signale_au_veilleur(*erreur_tick_);
+    erreur_tick_ = erreur;
+}
+
+void Noyau::lance_ecriture(const std::string* anc_pp) {
+    vue_.fige_boites(true);
+    ecriture_ = std::make_unique<EcritureDeFond>(
+        [this, anc_pp, cumul = fichier_cumul, instantane = fichier_anc_pp, tableau = fichier_tableau] {
+            return ecritures_.ecrit(vue_, cumul, instantane, tableau, anc_pp);
+        });
+}
+
+void Noyau::termine_ecriture() {
+    if (!ecriture_) return;
+    const EcritureDeFond::Resultat r = ecriture_->prend();
+    ecriture_.reset();
+    vue_.fige_boites(false);
+    montre_pris();
+    if (r.erreur) {
+        if (!erreur_tick_) erreur_tick_ = r.erreur;
+    } else if (r.ecrit) {
+        rappels_ = 0;
+    } else {
+        // Another program saved the cumul file meanwhile: it is read, and
+        // the texts follow it.
+        tente([this] { ecrit_en_attente(); });
+    }
+    if (std::exchange(specificite_apres_ecriture_, false)) {
+        cumul_repris_ = false;
+        tente([this] { traite_specificite(); });
+    }
+    ecritures_.garde_instantane(vue_.texte(Boite::anc_pp));
+}
+
+void Noyau::montre_pris() {
+    if (!pris_) return;
+    Pris p = std::move(*pris_);
+    pris_.reset();
+    vue_.set_texte(Boite::anc_pp, copie(p.texte));
+    if (p.pour_pp) vue_.set_texte(Boite::pp, std::move(p.texte));
 }
 
 void Noyau::charge_instantane() {
@@ -148,6 +214,24 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
         vue_.ajoute_texte(Boite::cumul, texte::crlf);
     vue_.ajoute_texte(Boite::cumul, courant);
     ecritures_.texte_pris(courant);
+    if (courant.size() >= seuil_ecriture_de_fond && !exclu_) {
+        // A large text: its files are written on their thread, and its boxes
+        // show it once they hold it. (courant may be the text moved here.)
+        pris_ = Pris{a_montrer ? std::move(*a_montrer) : copie(courant), a_montrer != nullptr};
+        tente([this] { ecrit_en_attente(&pris_->texte, true); });
+        ++nb_cumuls;
+        vue_.affiche_compteurs();
+        bureau_->bip();
+        cumul_repris_ = false;
+        if (ecriture_) {
+            specificite_apres_ecriture_ = true;
+            return;
+        }
+        // Written at once after all, or waiting: as any other text.
+        montre_pris();
+        tente([this] { traite_specificite(); });
+        return;
+    }
     // Taken now, whatever the files do: a failed write is retried at each
     // tick, and its box comes once, at the end of the tick. The files come
     // first; the two boxes that show the text are filled after them.
@@ -162,8 +246,8 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
     tente([this] { traite_specificite(); });
 }
 
-void Noyau::ecrit_en_attente(const std::string* anc_pp) {
-    if (exclu_) return;
+void Noyau::ecrit_en_attente(const std::string* anc_pp, bool au_fond) {
+    if (exclu_ || ecriture_) return;
     // A file changed again between its reading and the write is read once
     // more, a few times at most; the texts then wait for the next tick.
     for (int essai = 0; essai < 3; ++essai) {
@@ -174,6 +258,10 @@ void Noyau::ecrit_en_attente(const std::string* anc_pp) {
                 ++rappels_;
                 bureau_->rappelle(std::max(relecture_cumul.attente(), Relecture::duree(10)));
             }
+            return;
+        }
+        if (au_fond && ecritures_.octets_dus(vue_, anc_pp) >= seuil_ecriture_de_fond) {
+            lance_ecriture(anc_pp);
             return;
         }
         if (ecritures_.ecrit(vue_, fichier_cumul, fichier_anc_pp, fichier_tableau, anc_pp)) {

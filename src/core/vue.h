@@ -33,6 +33,10 @@ public:
     // or extended its text.
     virtual bool edite(Boite b) = 0;
 
+    // While the files are written on a thread from the cumul, snapshot and
+    // table boxes, those boxes refuse the user's edits.
+    virtual void fige_boites(bool fige) { static_cast<void>(fige); }
+
     // The date list and the row list, in the table's order.
     virtual void remplit_listes(scan::Liste cles, scan::Liste lignes) = 0;
     virtual void vide_listes() = 0;

@@ -98,6 +98,7 @@ public:
     void set_texte_compte(core::Boite b, std::string t, const core::Mesure& m) override;
     void ajoute_texte(core::Boite b, std::string_view fin) override;
     void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;
+    void fige_boites(bool fige) override;
     bool edite(core::Boite b) override;
     void remplit_listes(scan::Liste cles, scan::Liste lignes) override;
     void vide_listes() override;

@@ -52,6 +52,28 @@ TEST(BoiteTexte, LaPlaceReserveeResteAuTexte) {
     EXPECT_EQ(b.texte().size(), 501000u);
 }
 
+// While its text is read elsewhere the box refuses the user's edits (keys,
+// undo, paste) and still takes the program's.
+TEST(BoiteTexte, EnLectureSeuleSeulLeProgrammeEcrit) {
+    BoiteTexte b;
+    b.set_texte("ab");
+    b.place_curseur(2);
+    tape(b, "c");
+    ASSERT_EQ(b.texte(), "abc");
+    b.set_lecture_seule(true);
+    tape(b, "d");
+    QTest::keyClick(&b, Qt::Key_Backspace);
+    QTest::keyClick(&b, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::clipboard()->setText("collé");
+    QTest::keyClick(&b, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(b.texte(), "abc");
+    b.ajoute("\r\nsuite");
+    EXPECT_EQ(b.texte(), "abc\r\nsuite");
+    b.set_lecture_seule(false);
+    tape(b, "!");
+    EXPECT_EQ(b.texte(), "abc\r\nsuite!");
+}
+
 TEST(BoiteTexte, UnAjoutGardeLaVueAuBoutOuLaOuElleEst) {
     BoiteTexte b;
     b.resize(300, 200);

@@ -47,4 +47,6 @@ public:
         lignes.clear();
     }
     void affiche_compteurs() override { ++affichages; }
+    bool fige = false; // the boxes refuse the user's edits
+    void fige_boites(bool f) override { fige = f; }
 };

@@ -87,6 +87,38 @@ TEST_F(DisquePlein, LesTextesPrisPendantLaPanneSontEcritsEnOrdreEnsuite) {
     EXPECT_EQ(n.nb_cumuls, 4);
 }
 
+// The same with a text large enough to be written on its own thread: the
+// failure comes back from the thread, shown once though every retry fails.
+TEST_F(DisquePlein, UnGrosTexteEcritAuFondAttendLaPlace) {
+    n.seuil_ecriture_de_fond = 4000;
+    copie("A");
+    remplit();
+    const std::string gros = "2021-01-01 10:01\t" + std::string(6000, '7');
+    copie(gros);
+    suit_les_rappels(b, n);
+    copie("texte C");
+    suit_les_rappels(b, n);
+    n.tick(); // a retry that fails again
+    suit_les_rappels(b, n);
+    n.attend_ecriture();
+    EXPECT_EQ(lit("pp_cumul.txt"), "A");
+    EXPECT_EQ(lit("pp_cumul_tmp.txt"), "A");
+    ASSERT_EQ(b.erreurs.size(), 1u);
+    EXPECT_EQ(b.erreurs[0], "Impossible de créer le fichier " + point + "/pp_cumul.txt.");
+    EXPECT_EQ(n.textes_dus(), 2u);
+    EXPECT_EQ(v.texte(Boite::anc_pp), "texte C");
+
+    libere();
+    n.tick();
+    suit_les_rappels(b, n);
+    n.attend_ecriture();
+    EXPECT_EQ(lit("pp_cumul.txt"), "A\r\n" + gros + "\r\ntexte C");
+    EXPECT_EQ(lit("pp_cumul_tmp.txt"), "texte C");
+    EXPECT_EQ(n.textes_dus(), 0u);
+    EXPECT_EQ(n.nb_cumuls, 3);
+    EXPECT_EQ(b.erreurs.size(), 1u);
+}
+
 // The texts a close would lose are counted from the first one the file
 // could not take to the write that takes them all.
 TEST_F(DisquePlein, LesTextesDusSontComptesJusquALaReprise) {

@@ -1,0 +1,106 @@
+// The files of a large text written on their own thread: the window's state
+// follows the write once it is done, texts copied meanwhile come after it in
+// their order, and commands wait for it.
+#include "noyau_en_dossier.h"
+#include "tableau.h"
+
+#include <cstdio>
+
+namespace {
+
+using core::Boite;
+
+// A probe block: its heading line, then a line of values a minute from
+// minute `premier` on.
+std::string bloc(int premier, int nb) {
+    std::string t = "Timestamp\tTurbidity\tDOCeq\tNO3eq";
+    for (int m = premier; m < premier + nb; ++m) {
+        char ligne[80];
+        std::snprintf(ligne, sizeof ligne, "\r\n2021-03-%02d %02d:%02d:00\t1.%d\t3.%d\t12.%d",
+                      1 + m / 1440, m / 60 % 24, m % 60, m % 7, m % 5, m % 3);
+        t += ligne;
+    }
+    return t;
+}
+
+class EcritureDeFond : public NoyauEnDossier {
+protected:
+    EcritureDeFond() { n.seuil_ecriture_de_fond = 1000; }
+    std::string tableau() {
+        return scan::construit_tableau(v.texte(Boite::cumul), n.colonnes, b.separateur).texte;
+    }
+};
+
+TEST_F(EcritureDeFond, LesCopiesFaitesPendantLEcritureViennentApres) {
+    const std::string petit = bloc(0, 3), gros = bloc(3, 60);
+    ASSERT_GE(gros.size(), n.seuil_ecriture_de_fond);
+    copie(petit);
+    EXPECT_FALSE(n.ecriture_en_cours());
+
+    b.presse_papier = gros;
+    n.tick();
+    ASSERT_TRUE(n.ecriture_en_cours());
+    // Taken in memory at once; its boxes show it once its files hold it, and
+    // the boxes the thread reads refuse edits meanwhile.
+    EXPECT_TRUE(v.fige);
+    EXPECT_EQ(v.texte(Boite::cumul), petit + "\r\n" + gros);
+    EXPECT_EQ(v.texte(Boite::anc_pp), petit);
+    EXPECT_EQ(n.nb_cumuls, 2);
+    EXPECT_EQ(b.bips, 2);
+
+    // Copied while it may still be written: taken after it, once.
+    b.presse_papier = "suivant";
+    n.tick();
+    suit_les_rappels(b, n);
+    EXPECT_FALSE(n.ecriture_en_cours());
+    EXPECT_FALSE(v.fige);
+    const std::string cumul = petit + "\r\n" + gros + "\r\nsuivant";
+    EXPECT_EQ(v.texte(Boite::cumul), cumul);
+    EXPECT_EQ(d.lit("pp_cumul.txt"), cumul);
+    EXPECT_EQ(d.lit("pp_cumul_tmp.txt"), "suivant");
+    EXPECT_EQ(v.texte(Boite::anc_pp), "suivant");
+    EXPECT_EQ(v.texte(Boite::tableau), tableau());
+    EXPECT_EQ(d.lit("pp_tableau.txt"), tableau());
+    EXPECT_EQ(n.nb_cumuls, 3);
+    EXPECT_EQ(n.textes_dus(), 0u);
+    EXPECT_TRUE(b.erreurs.empty()) << (b.erreurs.empty() ? "" : b.erreurs.front());
+
+    // The same large text again is not taken again.
+    b.presse_papier = gros;
+    n.tick();
+    suit_les_rappels(b, n);
+    b.presse_papier = gros;
+    n.tick();
+    n.attend_ecriture();
+    EXPECT_EQ(n.nb_cumuls, 4);
+    EXPECT_EQ(d.lit("pp_cumul.txt"), cumul + "\r\n" + gros);
+    EXPECT_EQ(d.lit("pp_cumul_tmp.txt"), gros);
+    EXPECT_EQ(v.texte(Boite::pp), gros);
+    EXPECT_EQ(v.texte(Boite::anc_pp), gros);
+}
+
+// A command given while the files are written waits for the write, then
+// works on what it left.
+TEST_F(EcritureDeFond, UneCommandeAttendLaFinDeLEcriture) {
+    const std::string gros = bloc(0, 60);
+    b.presse_papier = gros;
+    n.tick();
+    ASSERT_TRUE(n.ecriture_en_cours());
+    n.execute([this] { n.copie_tableau(); });
+    EXPECT_FALSE(n.ecriture_en_cours());
+    EXPECT_EQ(d.lit("pp_cumul.txt"), gros);
+    EXPECT_EQ(b.presse_papier, tableau());
+
+    b.presse_papier = bloc(60, 60);
+    n.tick();
+    ASSERT_TRUE(n.ecriture_en_cours());
+    b.reponses_confirmation.push_back(true);
+    n.execute([this] { n.efface_tout(); });
+    EXPECT_FALSE(n.ecriture_en_cours());
+    EXPECT_EQ(v.texte(Boite::cumul), "");
+    EXPECT_EQ(d.lit("pp_cumul.txt"), "");
+    EXPECT_EQ(d.lit("pp_tableau.txt"), "");
+    EXPECT_TRUE(b.erreurs.empty()) << (b.erreurs.empty() ? "" : b.erreurs.front());
+}
+
+} // namespace
