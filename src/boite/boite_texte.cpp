@@ -37,14 +37,14 @@ BoiteTexte::~BoiteTexte() {
 // ---- The text and its line index ----
 
 std::size_t BoiteTexte::fin(std::size_t n) const {
-    if (n + 1 >= debuts_.size()) return octets_.size();
+    if (n + 1 >= debuts_.size()) return octets().size();
     std::size_t f = debuts_[n + 1] - 1; // the LF
-    if (f > debuts_[n] && octets_[f - 1] == '\r') --f;
+    if (f > debuts_[n] && octets()[f - 1] == '\r') --f;
     return f;
 }
 
 std::string_view BoiteTexte::ligne(std::size_t n) const {
-    return std::string_view(octets_).substr(debut(n), fin(n) - debut(n));
+    return std::string_view(octets()).substr(debut(n), fin(n) - debut(n));
 }
 
 std::size_t BoiteTexte::ligne_de(std::size_t pos) const {
@@ -56,8 +56,8 @@ std::size_t BoiteTexte::ligne_de(std::size_t pos) const {
 // Lines start after every LF found from `depuis` on; the longest line is
 // followed as they are found.
 void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
-    const char* const d = octets_.data();
-    const char* const bout = d + octets_.size();
+    const char* const d = octets().data();
+    const char* const bout = d + octets().size();
     const char* p = d + depuis;
     while (p < bout) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', bout - p));
@@ -72,20 +72,20 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
         debuts_.push_back(static_cast<std::size_t>(lf + 1 - d));
         p = lf + 1;
     }
-    if (octets_.size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
+    if (octets().size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
 }
 
 void BoiteTexte::indexe_tout() {
     // The line count guessed from the first megabyte saves growing the
     // index by steps; a wrong guess is trimmed afterwards.
-    const std::size_t echantillon = std::min<std::size_t>(octets_.size(), 1u << 20);
+    const std::size_t echantillon = std::min<std::size_t>(octets().size(), 1u << 20);
     const auto lf =
-        static_cast<std::size_t>(std::count(octets_.data(), octets_.data() + echantillon, '\n'));
+        static_cast<std::size_t>(std::count(octets().data(), octets().data() + echantillon, '\n'));
     const std::size_t estime =
-        echantillon ? lf * (octets_.size() / echantillon) + lf / 16 + 16 : 16;
+        echantillon ? lf * (octets().size() / echantillon) + lf / 16 + 16 : 16;
     debuts_.clear();
     debuts_.shrink_to_fit();
-    util::reserve_grand(debuts_, std::min(estime, octets_.size() / 8 + 16));
+    util::reserve_grand(debuts_, std::min(estime, octets().size() / 8 + 16));
     debuts_.push_back(0);
     plus_longue_ = 0;
     indexe(0, 0);
@@ -109,10 +109,10 @@ void BoiteTexte::recherche_plus_longue() {
 // the pieces laid out, the long lines' pieces, the character counts.
 void BoiteTexte::oublie_depuis(std::size_t pos) {
     disposees_.clear();
-    const std::size_t n = ligne_de(std::min(pos, octets_.size()));
+    const std::size_t n = ligne_de(std::min(pos, octets().size()));
     std::erase_if(abscisses_, [&](const Abscisses& a) { return a.n > n; });
     // A piece's start is found a little past its nominal byte.
-    const std::size_t dans = std::min(pos, octets_.size()) - debut(n);
+    const std::size_t dans = std::min(pos, octets().size()) - debut(n);
     const std::size_t gardes = dans >= 256 ? (dans - 256) / taille_morceau + 1 : 0;
     for (Abscisses& a : abscisses_)
         if (a.n == n && a.x.size() > gardes) a.x.resize(gardes);
@@ -126,7 +126,7 @@ void BoiteTexte::oublie_depuis(std::size_t pos) {
 void BoiteTexte::suit_le_bout(bool vue_au_bout, bool curseur_au_bout) {
     met_a_jour_barres();
     if (curseur_au_bout) {
-        curseur_ = ancre_ = octets_.size();
+        curseur_ = ancre_ = octets().size();
         x_vise_ = -1;
         fusion_ = false;
         signale_curseur();
@@ -135,11 +135,38 @@ void BoiteTexte::suit_le_bout(bool vue_au_bout, bool curseur_au_bout) {
 }
 
 void BoiteTexte::set_texte(std::string t) {
-    const std::size_t ancienne = octets_.size();
+    remplace_tout(std::move(t), nullptr);
+}
+
+void BoiteTexte::set_texte_partage(std::shared_ptr<const std::string> t) {
+    if (!t) t = std::make_shared<const std::string>();
+    remplace_tout({}, std::move(t));
+}
+
+std::string& BoiteTexte::propres() {
+    if (partage_) {
+        propres_ = *partage_;
+        partage_.reset();
+    }
+    return propres_;
+}
+
+// `partage`, when given, is the new text; `propre` otherwise.
+void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::string> partage) {
+    const std::string& t = partage ? *partage : propre;
+    // The new text takes the old one's place; the old bytes go at once,
+    // before anything else is built.
+    const auto installe = [this, &propre, &partage] {
+        propres_ = std::move(propre);
+        std::string().swap(propre);
+        partage_ = std::move(partage);
+    };
+    const std::size_t ancienne = octets().size();
     oublie_historique();
-    if (t.size() == ancienne && t == octets_) {
-        // The same bytes, but maybe room reserved ahead for what comes next.
-        if (t.capacity() > octets_.capacity()) octets_.swap(t);
+    if (t.size() == ancienne && t == octets()) {
+        // The same bytes, but maybe shared, or with room reserved ahead for
+        // what comes next.
+        if (partage || t.capacity() > octets().capacity()) installe();
         modifie_ = false;
         return;
     }
@@ -147,23 +174,21 @@ void BoiteTexte::set_texte(std::string t) {
     const bool vue_au_bout =
         !ouvre && verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     const bool curseur_au_bout = !ouvre && curseur_ == ancienne && ancre_ == ancienne;
-    if (t.size() > ancienne && std::memcmp(t.data(), octets_.data(), ancienne) == 0) {
+    if (t.size() > ancienne && std::memcmp(t.data(), octets().data(), ancienne) == 0) {
         oublie_depuis(ancienne);
         const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
         const std::size_t plus = longueur(plus_longue_);
-        octets_ = std::move(t);
-        std::string().swap(t); // the old bytes go before anything else is built
+        installe();
         indexe(ancienne, plus);
         if (plus_longue_ != avant || avant == derniere) mesure_largeur();
-        signale_changement(ancienne, {}, octets_.size() - ancienne);
+        signale_changement(ancienne, {}, octets().size() - ancienne);
         suit_le_bout(vue_au_bout, curseur_au_bout);
     } else {
         ++generation_;
         fige_donnees();
-        const std::size_t ote = octets_.size();
-        if (ote > 0) signale_changement(0, octets_, 0);
-        octets_ = std::move(t);
-        std::string().swap(t);
+        const std::size_t ote = octets().size();
+        if (ote > 0) signale_changement(0, octets(), 0);
+        installe();
         oublie_depuis(0);
         indexe_tout();
         curseur_ = ancre_ = 0;
@@ -171,7 +196,7 @@ void BoiteTexte::set_texte(std::string t) {
         met_a_jour_barres();
         verticalScrollBar()->setValue(0);
         horizontalScrollBar()->setValue(0);
-        if (!octets_.empty()) signale_changement(0, {}, octets_.size());
+        if (!octets().empty()) signale_changement(0, {}, octets().size());
         signale_curseur();
     }
     modifie_ = false;
@@ -180,7 +205,7 @@ void BoiteTexte::set_texte(std::string t) {
 
 void BoiteTexte::ajoute(std::string_view suite) {
     if (suite.empty()) return;
-    const std::size_t ancienne = octets_.size();
+    const std::size_t ancienne = octets().size();
     const bool vue_au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     const bool curseur_au_bout = curseur_ == ancienne && ancre_ == ancienne;
     oublie_depuis(ancienne);
@@ -188,9 +213,10 @@ void BoiteTexte::ajoute(std::string_view suite) {
     const std::size_t plus = longueur(plus_longue_);
     // Room for this and the next appends, in huge pages: a cumul grows for
     // weeks, and each small page first written costs more than the copy.
-    if (octets_.capacity() - ancienne < suite.size())
-        util::reserve_grand(octets_, 2 * (ancienne + suite.size()));
-    octets_.append(suite);
+    std::string& propres = this->propres();
+    if (propres.capacity() - ancienne < suite.size())
+        util::reserve_grand(propres, 2 * (ancienne + suite.size()));
+    propres.append(suite);
     indexe(ancienne, plus);
     if (plus_longue_ != avant || avant == derniere) mesure_largeur();
     signale_changement(ancienne, {}, suite.size());
@@ -199,12 +225,12 @@ void BoiteTexte::ajoute(std::string_view suite) {
 }
 
 void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
-    depuis = std::min(depuis, octets_.size());
-    if (depuis == octets_.size()) {
+    depuis = std::min(depuis, octets().size());
+    if (depuis == octets().size()) {
         ajoute(fin);
         return;
     }
-    const std::size_t taille = octets_.size();
+    const std::size_t taille = octets().size();
     const bool au_bout_curseur = curseur_ == taille && ancre_ == taille;
     const std::size_t curseur = curseur_, ancre = ancre_;
     const int haut = verticalScrollBar()->value(), gauche = horizontalScrollBar()->value();
@@ -215,8 +241,8 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
     modifie_ = false;
     oublie_historique();
     signale_changement(depuis, ote, fin.size());
-    curseur_ = au_bout_curseur ? octets_.size() : aligne(curseur);
-    ancre_ = au_bout_curseur ? octets_.size() : aligne(ancre);
+    curseur_ = au_bout_curseur ? octets().size() : aligne(curseur);
+    ancre_ = au_bout_curseur ? octets().size() : aligne(ancre);
     x_vise_ = -1;
     met_a_jour_barres();
     verticalScrollBar()->setValue(au_bout ? verticalScrollBar()->maximum() : haut);
@@ -230,9 +256,10 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
 // The whole text replaced moves strings instead of copying them.
 std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouveau) {
     oublie_depuis(a);
-    if (a == 0 && b == octets_.size()) {
-        std::string ote = std::move(octets_);
-        octets_ = std::move(nouveau);
+    if (a == 0 && b == octets().size()) {
+        std::string ote = partage_ ? *partage_ : std::move(propres_);
+        propres_ = std::move(nouveau);
+        partage_.reset();
         indexe_tout();
         return ote;
     }
@@ -250,8 +277,8 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
         nouveaux.push_back(a + p + 1);
     const auto ici = debuts_.erase(ia, ib);
     debuts_.insert(ici, nouveaux.begin(), nouveaux.end());
-    std::string ote = octets_.substr(a, b - a);
-    octets_.replace(a, b - a, nouveau);
+    std::string ote = octets().substr(a, b - a);
+    propres().replace(a, b - a, nouveau);
 
     if (!touchee && plus_longue_ > premiere + retirees)
         plus_longue_ = plus_longue_ + nouveaux.size() - retirees;
@@ -274,14 +301,14 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
 // ---- Characters ----
 
 std::size_t BoiteTexte::aligne(std::size_t pos) const {
-    pos = std::min(pos, octets_.size());
+    pos = std::min(pos, octets().size());
     const std::size_t n = ligne_de(pos);
     if (pos >= fin(n)) return fin(n);
-    if (!texte::utf8 || !continuation(octets_[pos])) return pos;
-    const auto* d = reinterpret_cast<const unsigned char*>(octets_.data());
+    if (!texte::utf8 || !continuation(octets()[pos])) return pos;
+    const auto* d = reinterpret_cast<const unsigned char*>(octets().data());
     for (std::size_t s = pos; s > debut(n) && pos - s < 3;) {
         --s;
-        if (continuation(octets_[s])) continue;
+        if (continuation(octets()[s])) continue;
         char32_t c;
         const int k = sequence_utf8(d + s, fin(n) - s, c);
         return s + static_cast<std::size_t>(k) > pos ? s : pos;
@@ -291,10 +318,10 @@ std::size_t BoiteTexte::aligne(std::size_t pos) const {
 
 std::size_t BoiteTexte::suivant(std::size_t pos) const {
     const std::size_t n = ligne_de(pos);
-    if (pos >= fin(n)) return n + 1 < debuts_.size() ? debut(n + 1) : octets_.size();
+    if (pos >= fin(n)) return n + 1 < debuts_.size() ? debut(n + 1) : octets().size();
     if (!texte::utf8) return pos + 1;
     char32_t c;
-    const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets_.data()) + pos,
+    const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets().data()) + pos,
                                 fin(n) - pos, c);
     return pos + static_cast<std::size_t>(std::max(k, 1));
 }
@@ -312,15 +339,15 @@ void BoiteTexte::place_curseur(std::size_t pos, bool etend) {
 
 // The character at pos (a character's start inside a line).
 char32_t BoiteTexte::caractere(std::size_t pos) const {
-    const auto b = static_cast<unsigned char>(octets_[pos]);
+    const auto b = static_cast<unsigned char>(octets()[pos]);
     if (b < 0x80) return b;
     if (!texte::utf8) {
-        const QString u = QString::fromLocal8Bit(&octets_[pos], 1);
+        const QString u = QString::fromLocal8Bit(&octets()[pos], 1);
         return u.isEmpty() ? 0xFFFD : u.at(0).unicode();
     }
     char32_t c;
-    const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets_.data()) + pos,
-                                octets_.size() - pos, c);
+    const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets().data()) + pos,
+                                octets().size() - pos, c);
     return k ? c : 0xFFFD;
 }
 

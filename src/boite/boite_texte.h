@@ -44,11 +44,14 @@ public:
     explicit BoiteTexte(QWidget* parent = nullptr);
     ~BoiteTexte() override;
 
-    const std::string& texte() const { return octets_; }
+    const std::string& texte() const { return partage_ ? *partage_ : propres_; }
     // Takes the bytes. The same text again costs a comparison; a text that
     // begins with the one shown only indexes its new tail. A view at the end
     // stays at the end, and a caret at the end goes with it.
     void set_texte(std::string t);
+    // The same with a text that others hold too (another box, a write under
+    // way): it is not copied until the box must change it.
+    void set_texte_partage(std::shared_ptr<const std::string> t);
     // Appends at the end; a view scrolled to the end stays at the end, and a
     // caret at the end (with nothing selected) moves to the new end.
     void ajoute(std::string_view fin);
@@ -263,7 +266,13 @@ private:
     std::size_t position_unite(std::size_t unite) const;
     QString texte_affiche(std::size_t a, std::size_t b) const;
 
-    std::string octets_;
+    // The text shown: the box's own bytes, or a text shared with others.
+    const std::string& octets() const { return texte(); }
+    // The box's own bytes, to change them: a shared text is copied first.
+    std::string& propres();
+    void remplace_tout(std::string propre, std::shared_ptr<const std::string> partage);
+    std::string propres_;
+    std::shared_ptr<const std::string> partage_;
     mutable std::deque<Disposee> disposees_;
     mutable std::deque<Abscisses> abscisses_;
     // Advances of the characters met in long lines, in the box's font.

@@ -72,14 +72,14 @@ int en_int(std::size_t n) {
 
 // The character after p and the units it takes (none for the CR of a break).
 std::size_t BoiteTexte::pas_unite(std::size_t p, std::size_t& unites) const {
-    const auto b = static_cast<unsigned char>(octets_[p]);
+    const auto b = static_cast<unsigned char>(octets()[p]);
     if (b < 0x80 || !texte::utf8) {
-        unites = b == '\r' && p + 1 < octets_.size() && octets_[p + 1] == '\n' ? 0 : 1;
+        unites = b == '\r' && p + 1 < octets().size() && octets()[p + 1] == '\n' ? 0 : 1;
         return p + 1;
     }
     char32_t c;
-    const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets_.data()) + p,
-                                octets_.size() - p, c);
+    const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets().data()) + p,
+                                octets().size() - p, c);
     unites = k > 0 && c >= 0x10000 ? 2 : 1;
     return p + static_cast<std::size_t>(std::max(k, 1));
 }
@@ -88,10 +88,10 @@ std::size_t BoiteTexte::pas_unite(std::size_t p, std::size_t& unites) const {
 // the text ends.
 void BoiteTexte::etend_reperes(std::size_t octet, std::size_t unite) const {
     if (reperes_unites_.empty()) reperes_unites_.emplace_back(0, 0);
-    while (reperes_unites_.back().first < octets_.size() &&
+    while (reperes_unites_.back().first < octets().size() &&
            (reperes_unites_.back().first <= octet || reperes_unites_.back().second <= unite)) {
         auto [p, u] = reperes_unites_.back();
-        const std::size_t but = std::min(octets_.size(), p + ecart_reperes);
+        const std::size_t but = std::min(octets().size(), p + ecart_reperes);
         while (p < but) {
             std::size_t w;
             p = pas_unite(p, w);
@@ -102,7 +102,7 @@ void BoiteTexte::etend_reperes(std::size_t octet, std::size_t unite) const {
 }
 
 std::size_t BoiteTexte::unites_avant(std::size_t pos) const {
-    pos = std::min(pos, octets_.size());
+    pos = std::min(pos, octets().size());
     etend_reperes(pos, 0);
     auto it = std::upper_bound(reperes_unites_.begin(), reperes_unites_.end(), pos,
                                [](std::size_t v, const auto& r) { return v < r.first; });
@@ -122,7 +122,7 @@ std::size_t BoiteTexte::position_unite(std::size_t unite) const {
     auto it = std::upper_bound(reperes_unites_.begin(), reperes_unites_.end(), unite,
                                [](std::size_t v, const auto& r) { return v < r.second; });
     auto [p, u] = *std::prev(it);
-    while (p < octets_.size()) {
+    while (p < octets().size()) {
         std::size_t w;
         const std::size_t q = pas_unite(p, w);
         if (u + w > unite) break;
@@ -133,7 +133,7 @@ std::size_t BoiteTexte::position_unite(std::size_t unite) const {
 }
 
 QString BoiteTexte::texte_affiche(std::size_t a, std::size_t b) const {
-    return en_texte(std::string_view(octets_).substr(a, b - a));
+    return en_texte(std::string_view(octets()).substr(a, b - a));
 }
 
 // ---- Events ----
@@ -154,7 +154,7 @@ void BoiteTexte::signale_changement(std::size_t pos, std::string_view ote, std::
         QAccessibleTextRemoveEvent r(this, ici, en_texte(ote));
         QAccessible::updateAccessibility(&r);
     }
-    if (insere > 0 && pos + insere <= octets_.size()) {
+    if (insere > 0 && pos + insere <= octets().size()) {
         QAccessibleTextInsertEvent i(this, ici, texte_affiche(pos, pos + insere));
         QAccessible::updateAccessibility(&i);
     }
@@ -194,7 +194,7 @@ public:
             return n.isEmpty() ? b()->objectName() : n;
         }
         if (t == QAccessible::Value)
-            return b()->octets_.size() <= (1u << 20) ? b()->texte_affiche(0, b()->octets_.size())
+            return b()->octets().size() <= (1u << 20) ? b()->texte_affiche(0, b()->octets().size())
                                                      : QString();
         return QAccessibleWidget::text(t);
     }
@@ -224,7 +224,7 @@ public:
         const std::size_t x = position(de), y = position(a);
         return x < y ? b()->texte_affiche(x, y) : QString();
     }
-    int characterCount() const override { return en_int(b()->unites_avant(b()->octets_.size())); }
+    int characterCount() const override { return en_int(b()->unites_avant(b()->octets().size())); }
 
     QString textAtOffset(int offset, QAccessible::TextBoundaryType limite, int* de,
                          int* a) const override {
@@ -239,7 +239,7 @@ public:
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType limite, int* de,
                             int* a) const override {
         const auto ici = plage(en_position(offset), limite);
-        const std::size_t fin = b()->octets_.size();
+        const std::size_t fin = b()->octets().size();
         if (ici.second >= fin || limite == QAccessible::NoBoundary)
             return texte_de({fin, fin}, de, a);
         return texte_de(plage(ici.second, limite), de, a);
@@ -292,7 +292,7 @@ private:
     std::pair<std::size_t, std::size_t> plage(std::size_t p,
                                               QAccessible::TextBoundaryType limite) const {
         const BoiteTexte* x = b();
-        const std::size_t fin = x->octets_.size();
+        const std::size_t fin = x->octets().size();
         const std::size_t n = x->ligne_de(p);
         switch (limite) {
         case QAccessible::CharBoundary:

@@ -167,13 +167,13 @@ qreal BoiteTexte::avance_de(char32_t c) const {
 qreal BoiteTexte::avance(std::size_t n, std::size_t de, std::size_t a, qreal x) const {
     const std::size_t d = debut(n);
     for (std::size_t p = d + de; p < d + a;) {
-        const auto b = static_cast<unsigned char>(octets_[p]);
+        const auto b = static_cast<unsigned char>(octets()[p]);
         char32_t c = b;
         std::size_t k = 1;
         if (b >= 0x80) {
             if (texte::utf8) {
                 const int s = sequence_utf8(
-                    reinterpret_cast<const unsigned char*>(octets_.data()) + p, d + a - p, c);
+                    reinterpret_cast<const unsigned char*>(octets().data()) + p, d + a - p, c);
                 if (s == 0)
                     c = 0xFFFD;
                 else

@@ -14,7 +14,7 @@ void BoiteTexte::edite(std::size_t a, std::size_t b, std::string_view nouveau, G
     const std::size_t curseur = curseur_, ancre = ancre_;
     // A line break, typed or deleted, is a step of its own, as in Qt.
     if (nouveau.find('\n') != std::string_view::npos ||
-        std::memchr(octets_.data() + a, '\n', b - a) != nullptr)
+        std::memchr(octets().data() + a, '\n', b - a) != nullptr)
         g = Geste::autre;
     fige_donnees();
     std::string ote = echange(a, b, std::string(nouveau));
@@ -85,6 +85,6 @@ void BoiteTexte::oublie_historique() {
 void BoiteTexte::selectionne_tout() {
     ancre_ = 0;
     // The view stays where it is, as in QPlainTextEdit.
-    deplace(octets_.size(), true, false, false);
+    deplace(octets().size(), true, false, false);
     selection_primaire();
 }

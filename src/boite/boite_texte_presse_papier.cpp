@@ -62,7 +62,7 @@ void BoiteTexte::selection_primaire() {
 void BoiteTexte::copie() const {
     const std::size_t de = std::min(curseur_, ancre_), a = std::max(curseur_, ancre_);
     if (de == a) return;
-    const std::string_view choisi = std::string_view(octets_).substr(de, a - de);
+    const std::string_view choisi = std::string_view(octets()).substr(de, a - de);
     if (copieur_ && copieur_(choisi)) return;
     QApplication::clipboard()->setText(boite::texte_exporte(choisi));
 }
@@ -113,7 +113,7 @@ QMenu* BoiteTexte::menu_standard(QWidget* parent) {
     ajoute_action(QStringLiteral("&Supprimer"), QKeySequence::UnknownKey, a_selection(),
                   [this] { supprime_selection(); });
     menu->addSeparator();
-    ajoute_action(QStringLiteral("&Tout sélectionner"), QKeySequence::SelectAll, !octets_.empty(),
+    ajoute_action(QStringLiteral("&Tout sélectionner"), QKeySequence::SelectAll, !octets().empty(),
                   [this] { selectionne_tout(); });
     menu->addSeparator();
     ajoute_action(QStringLiteral("Rec&hercher…"), QKeySequence::Find, true,

@@ -100,7 +100,7 @@ void BoiteTexte::ouvre_recherche() {
     // A short selection on one line is what the user wants to find.
     const std::size_t de = std::min(curseur_, ancre_), a = std::max(curseur_, ancre_);
     if (de < a && a - de <= 256 && ligne_de(de) == ligne_de(a)) {
-        const std::string_view s = std::string_view(octets_).substr(de, a - de);
+        const std::string_view s = std::string_view(octets()).substr(de, a - de);
         barre_->champ()->setText(
             QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())));
     }
@@ -143,15 +143,15 @@ bool BoiteTexte::trouve(const QString& motif, bool arriere, bool ici) {
         return false;
     }
     const std::size_t de = std::min(curseur_, ancre_), a = std::max(curseur_, ancre_);
-    const std::size_t taille = octets_.size(), t = m.taille();
+    const std::size_t taille = octets().size(), t = m.taille();
     std::size_t p;
     if (arriere) {
-        p = m.dernier(octets_, 0, de + t - 1);
-        if (p == std::string::npos) p = m.dernier(octets_, de, taille);
+        p = m.dernier(octets(), 0, de + t - 1);
+        if (p == std::string::npos) p = m.dernier(octets(), de, taille);
     } else {
         const std::size_t depart = ici ? de : a;
-        p = m.premier(octets_, depart, taille);
-        if (p == std::string::npos) p = m.premier(octets_, 0, std::min(taille, depart + t - 1));
+        p = m.premier(octets(), depart, taille);
+        if (p == std::string::npos) p = m.premier(octets(), 0, std::min(taille, depart + t - 1));
     }
     if (barre_) barre_->montre_resultat(p != std::string::npos);
     if (p == std::string::npos) return false;

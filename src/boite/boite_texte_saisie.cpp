@@ -113,7 +113,7 @@ void BoiteTexte::keyPressEvent(QKeyEvent* e) {
         if (cible < 0)
             pos = 0;
         else if (cible >= static_cast<long long>(debuts_.size()))
-            pos = octets_.size();
+            pos = octets().size();
         else
             pos = position_x(static_cast<std::size_t>(cible), x);
         va(pos, true);
@@ -139,7 +139,7 @@ void BoiteTexte::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Home:
         return va(ctrl ? 0 : debut(n));
     case Qt::Key_End:
-        return va(ctrl ? octets_.size() : fin(n));
+        return va(ctrl ? octets().size() : fin(n));
     case Qt::Key_Return:
     case Qt::Key_Enter:
         return edite(sel_de, sel_a, texte::crlf, Geste::autre);
@@ -152,7 +152,7 @@ void BoiteTexte::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Delete:
         if (selection)
             edite(sel_de, sel_a, {}, Geste::autre);
-        else if (curseur_ < octets_.size())
+        else if (curseur_ < octets().size())
             edite(curseur_, suivant(curseur_), {}, Geste::efface_avant);
         return;
     default:

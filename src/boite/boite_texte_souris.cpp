@@ -36,7 +36,7 @@ void BoiteTexte::mousePressEvent(QMouseEvent* e) {
         triple_clic_.stop();
         const std::size_t n = ligne_de(pos);
         origine_de_ = debut(n);
-        origine_a_ = n + 1 < debuts_.size() ? debut(n + 1) : octets_.size();
+        origine_a_ = n + 1 < debuts_.size() ? debut(n + 1) : octets().size();
         ancre_ = origine_de_;
         deplace(origine_a_, true, false, false);
         selection_souris_ = Selection::lignes;
@@ -100,7 +100,7 @@ void BoiteTexte::etend_selection_souris(QPoint p) {
     } else if (selection_souris_ == Selection::lignes) {
         const std::size_t n = ligne_de(pos);
         de = debut(n);
-        a = n + 1 < debuts_.size() ? debut(n + 1) : octets_.size();
+        a = n + 1 < debuts_.size() ? debut(n + 1) : octets().size();
     }
     if (selection_souris_ == Selection::caracteres) {
         deplace(pos, true, false, false);
@@ -224,16 +224,16 @@ void BoiteTexte::dropEvent(QDropEvent* e) {
             e->ignore();
             return;
         }
-        const std::string octets = octets_.substr(de, a - de);
+        const std::string deplaces = octets().substr(de, a - de);
         if (e->dropAction() == Qt::MoveAction) {
             // Taken out and put in again: one step to undo.
             historique_.ouvre_groupe();
             edite(de, a, {}, Geste::autre);
             const std::size_t ici = pos > a ? pos - (a - de) : pos;
-            edite(ici, ici, octets, Geste::autre);
+            edite(ici, ici, deplaces, Geste::autre);
             historique_.ferme_groupe();
         } else {
-            edite(pos, pos, octets, Geste::autre);
+            edite(pos, pos, deplaces, Geste::autre);
         }
     } else {
         edite(pos, pos, boite::octets_saisis(d->text()), Geste::autre);

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -34,7 +35,7 @@ class Ecritures {
 public:
     // A text was appended to the cumul box and became the snapshot, shown in
     // its box: both files owe it.
-    void texte_pris(std::string texte) {
+    void texte_pris(std::shared_ptr<const std::string> texte) {
         textes_dus_.push_back(std::move(texte));
         instantane_du_ = true;
         instantane_garde_.reset();
@@ -63,7 +64,7 @@ public:
     bool cumul_du() const { return !textes_dus_.empty(); }
     // The texts taken since the cumul file last held the cumul box, in the
     // order they were taken.
-    const std::deque<std::string>& textes_dus() const { return textes_dus_; }
+    const std::deque<std::shared_ptr<const std::string>>& textes_dus() const { return textes_dus_; }
     bool instantane_du() const { return instantane_du_; }
     // The snapshot owed, when kept apart from its box.
     const std::optional<std::string>& instantane_garde() const { return instantane_garde_; }
@@ -155,7 +156,7 @@ private:
         bool ecrit_sur_connu(const std::string& texte, const std::string& fichier);
     };
 
-    std::deque<std::string> textes_dus_;
+    std::deque<std::shared_ptr<const std::string>> textes_dus_;
     bool instantane_du_ = false;
     std::optional<std::string> instantane_garde_;
     bool tableau_du_ = false;

@@ -168,7 +168,7 @@ private:
     // The large text taken while its files are written on their thread; its
     // two boxes show it once they hold it, as when they are written at once.
     struct Pris {
-        std::string texte;
+        std::shared_ptr<const std::string> texte;
         bool pour_pp = false; // the clipboard box does not show it yet
     };
     std::optional<Pris> pris_;

@@ -144,6 +144,7 @@ void Noyau::termine_ecriture() {
     ecriture_.reset();
     vue_.fige_boites(false);
     montre_pris();
+    vue_.affiche_compteurs();
     if (r.erreur) {
         if (!erreur_tick_) erreur_tick_ = r.erreur;
     } else if (r.ecrit) {
@@ -164,8 +165,8 @@ void Noyau::montre_pris() {
     if (!pris_) return;
     Pris p = std::move(*pris_);
     pris_.reset();
-    vue_.set_texte(Boite::anc_pp, copie(p.texte));
-    if (p.pour_pp) vue_.set_texte(Boite::pp, std::move(p.texte));
+    vue_.set_texte_partage(Boite::anc_pp, p.texte);
+    if (p.pour_pp) vue_.set_texte_partage(Boite::pp, std::move(p.texte));
 }
 
 void Noyau::charge_instantane() {
@@ -213,37 +214,29 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
     if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))
         vue_.ajoute_texte(Boite::cumul, texte::crlf);
     vue_.ajoute_texte(Boite::cumul, courant);
-    ecritures_.texte_pris(courant);
-    if (courant.size() >= seuil_ecriture_de_fond && !exclu_) {
-        // A large text: its files are written on their thread, and its boxes
-        // show it once they hold it. (courant may be the text moved here.)
-        pris_ = Pris{a_montrer ? std::move(*a_montrer) : copie(courant), a_montrer != nullptr};
-        tente([this] { ecrit_en_attente(&pris_->texte, true); });
-        ++nb_cumuls;
-        vue_.affiche_compteurs();
-        bureau_->bip();
-        cumul_repris_ = false;
-        if (ecriture_) {
-            specificite_apres_ecriture_ = true;
-            return;
-        }
-        // Written at once after all, or waiting: as any other text.
-        montre_pris();
-        tente([this] { traite_specificite(); });
-        return;
-    }
+    // One copy of the text, which its two boxes, the write and the cumul
+    // file's debt share. (courant may be the text moved here: it is not read
+    // after this.)
+    pris_ = Pris{std::make_shared<const std::string>(a_montrer ? std::move(*a_montrer)
+                                                               : copie(courant)),
+                 a_montrer != nullptr};
+    const std::string& pris = *pris_->texte;
+    ecritures_.texte_pris(pris_->texte);
     // Taken now, whatever the files do: a failed write is retried at each
-    // tick, and its box comes once, at the end of the tick. The files come
-    // first; the two boxes that show the text are filled after them.
-    tente([this, &courant] { ecrit_en_attente(&courant); });
-    vue_.set_texte(Boite::anc_pp, copie(courant));
-    if (a_montrer) vue_.set_texte(Boite::pp, std::move(*a_montrer)); // courant with it
-
+    // tick. The files come first, the two boxes that show the text after
+    // them; a large text's files are written on their thread, and its boxes
+    // and table wait for the end of that write.
+    const bool au_fond = pris.size() >= seuil_ecriture_de_fond;
+    tente([this, &pris, au_fond] { ecrit_en_attente(&pris, au_fond); });
+    if (ecriture_)
+        specificite_apres_ecriture_ = true;
+    else
+        montre_pris();
     ++nb_cumuls;
     vue_.affiche_compteurs();
     bureau_->bip();
     cumul_repris_ = false; // the table is made from the box just below
-    tente([this] { traite_specificite(); });
+    if (!ecriture_) tente([this] { traite_specificite(); });
 }
 
 void Noyau::ecrit_en_attente(const std::string* anc_pp, bool au_fond) {
@@ -284,10 +277,10 @@ bool Noyau::reprend_cumul() {
     // choice, or were lost by its save: they go.
     vue_.set_texte(Boite::cumul, std::move(lu->texte));
     ecritures_.cumul_lu(lu->etat, vue_.texte(Boite::cumul).size());
-    for (const std::string& t : ecritures_.textes_dus()) {
+    for (const auto& t : ecritures_.textes_dus()) {
         if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))
             vue_.ajoute_texte(Boite::cumul, texte::crlf);
-        vue_.ajoute_texte(Boite::cumul, t);
+        vue_.ajoute_texte(Boite::cumul, *t);
     }
     // The record of the last append is about a file that is no more.
     oublie_ajout(fichier_cumul);

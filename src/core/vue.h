@@ -5,6 +5,7 @@
 #include "compteurs.h"
 #include "liste.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ public:
 
     virtual const std::string& texte(Boite b) = 0;
     virtual void set_texte(Boite b, std::string texte) = 0;
+    // The same with a text that others hold too (another box, a write under
+    // way), which the box need not copy.
+    virtual void set_texte_partage(Boite b, std::shared_ptr<const std::string> texte) {
+        set_texte(b, *texte);
+    }
     // The same with its lines and characters already counted (off the
     // window's thread), so that the status need not count them again.
     virtual void set_texte_compte(Boite b, std::string texte, const Mesure& m) {

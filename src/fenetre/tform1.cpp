@@ -321,6 +321,11 @@ void TForm1::set_texte(core::Boite b, std::string t) {
     if (b == core::Boite::tableau) tableau_change(0);
 }
 
+void TForm1::set_texte_partage(core::Boite b, std::shared_ptr<const std::string> t) {
+    boite(b)->set_texte_partage(std::move(t));
+    if (b == core::Boite::tableau) tableau_change(0);
+}
+
 void TForm1::fige_boites(bool fige) {
     for (BoiteTexte* b : {Memo_cumul, Memo_anc_pp, Memo_tableau})
         b->set_lecture_seule(fige);

@@ -95,6 +95,7 @@ public:
     // core::Vue
     const std::string& texte(core::Boite b) override;
     void set_texte(core::Boite b, std::string t) override;
+    void set_texte_partage(core::Boite b, std::shared_ptr<const std::string> t) override;
     void set_texte_compte(core::Boite b, std::string t, const core::Mesure& m) override;
     void ajoute_texte(core::Boite b, std::string_view fin) override;
     void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;

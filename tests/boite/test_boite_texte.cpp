@@ -52,6 +52,42 @@ TEST(BoiteTexte, LaPlaceReserveeResteAuTexte) {
     EXPECT_EQ(b.texte().size(), 501000u);
 }
 
+// Two boxes show one text without copying it; the one that changes it makes
+// its own copy first, and the other box and the shared text stay as they were.
+TEST(BoiteTexte, UnTextePartageNEstCopieQuAuChangement) {
+    auto t = std::make_shared<const std::string>("un\r\ndeux\r\ntrois");
+    BoiteTexte a, b;
+    a.set_texte("avant");
+    a.set_texte_partage(t);
+    b.set_texte_partage(t);
+    EXPECT_EQ(a.texte().data(), t->data());
+    EXPECT_EQ(b.texte().data(), t->data());
+    verifie(a, *t);
+    EXPECT_EQ(a.nb_lignes(), 3u);
+    EXPECT_FALSE(a.modifie());
+
+    a.place_curseur(2);
+    tape(a, "e");
+    QTest::keyClick(&a, Qt::Key_Z, Qt::ControlModifier);
+    tape(a, "E");
+    verifie(a, "unE\r\ndeux\r\ntrois");
+    EXPECT_TRUE(a.modifie());
+    b.ajoute("\r\nquatre");
+    verifie(b, "un\r\ndeux\r\ntrois\r\nquatre");
+    EXPECT_EQ(*t, "un\r\ndeux\r\ntrois");
+
+    // A shared text that extends the one shown indexes its tail only, and
+    // the whole text selected and replaced keeps the shared one for undo.
+    auto suite = std::make_shared<const std::string>(b.texte() + "\r\ncinq");
+    b.set_texte_partage(suite);
+    verifie(b, *suite);
+    b.selectionne_tout();
+    tape(b, "x");
+    verifie(b, "x");
+    b.annule();
+    verifie(b, *suite);
+}
+
 // While its text is read elsewhere the box refuses the user's edits (keys,
 // undo, paste) and still takes the program's.
 TEST(BoiteTexte, EnLectureSeuleSeulLeProgrammeEcrit) {
