@@ -90,7 +90,7 @@ void BureauQt::lit_si_besoin() {
     // go through Qt's clipboard too, on the same connection, and are read
     // back like another program's text, as the clipboard holds them.
     if (route_->possede()) {
-        recoit(Lecture{mis_, false});
+        recoit(Lecture{mis_, false, true});
         return;
     }
     en_lecture_ = true;
@@ -99,8 +99,13 @@ void BureauQt::lit_si_besoin() {
 
 void BureauQt::recoit(Lecture l) {
     en_lecture_ = false;
+    // Our own text (a "PP") is taken at the next tick of the watcher's
+    // timer, not at once: the program that pastes it meanwhile gets it from
+    // us without the cumul's write in its way. Another program's text
+    // brings a tick at once, which takes the texts in their order.
+    const bool notre = l.nous;
     lectures_.push_back(std::move(l));
-    if (!dans_avant_top_) emit top_demande();
+    if (!dans_avant_top_ && !notre) emit top_demande();
     if (change_) lit_et_repose();
 }
 

@@ -22,14 +22,22 @@ bool Ecritures::ecrit(Vue& vue, const std::string& fichier_cumul, const std::str
     return true;
 }
 
+namespace {
+// A box's bytes past the first `commun`, which its file holds.
+std::size_t au_dela(Vue& vue, Boite b, std::size_t commun) {
+    const std::size_t taille = vue.texte(b).size();
+    return taille - std::min(taille, commun);
+}
+} // namespace
+
 std::size_t Ecritures::octets_dus(Vue& vue, const std::string* instantane) const {
-    const auto au_dela = [&vue](Boite b, std::size_t commun) {
-        const std::size_t taille = vue.texte(b).size();
-        return taille - std::min(taille, commun);
-    };
-    return (cumul_du() ? au_dela(Boite::cumul, cumul_.commun) : 0) +
+    return (cumul_du() ? au_dela(vue, Boite::cumul, cumul_.commun) : 0) +
            (instantane_du_ ? instantane_a_ecrire(vue, instantane).size() : 0) +
-           (tableau_du_ ? au_dela(Boite::tableau, tableau_.commun) : 0);
+           octets_dus_tableau(vue);
+}
+
+std::size_t Ecritures::octets_dus_tableau(Vue& vue) const {
+    return tableau_du_ ? au_dela(vue, Boite::tableau, tableau_.commun) : 0;
 }
 
 bool Ecritures::cumul_comme_la_boite(Vue& vue, const std::string& fichier_cumul) {

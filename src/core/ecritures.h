@@ -81,6 +81,7 @@ public:
     // Bytes the next write would send: the cumul's past what its file holds
     // (all of it when it is written whole), the snapshot, the table's end.
     std::size_t octets_dus(Vue& vue, const std::string* instantane = nullptr) const;
+    std::size_t octets_dus_tableau(Vue& vue) const;
 
     // The table alone, at once: it is built from the cumul box, never read
     // back from its file, so it need not wait for the cumul's write.

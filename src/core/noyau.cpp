@@ -279,7 +279,17 @@ void Noyau::traite_scan() {
     // The lists and the box hold the new table even when the file fails;
     // the watcher writes it again with the next write that succeeds.
     ecritures_.tableau_a_ecrire(t.texte_depuis);
-    if (!exclu_) ecritures_.ecrit_tableau(vue_, fichier_tableau);
+    // A large end (the table of a large copy) is written on the write's
+    // thread; it need not wait for the cumul's write.
+    if (!exclu_ && !ecriture_) {
+        if (ecritures_.octets_dus_tableau(vue_) >= seuil_ecriture_de_fond)
+            lance_ecriture([this, tableau = fichier_tableau] {
+                ecritures_.ecrit_tableau(vue_, tableau);
+                return true;
+            });
+        else
+            ecritures_.ecrit_tableau(vue_, fichier_tableau);
+    }
     vue_.affiche_compteurs();
 }
 

@@ -16,6 +16,7 @@
 #include "vue.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,16 +173,22 @@ private:
         bool pour_pp = false; // the clipboard box does not show it yet
     };
     std::optional<Pris> pris_;
+    void prend_texte(Pris p);
     void montre_pris();
+    // A text that a large cumul box has no room for waits (in pris_) while
+    // the box's text is copied into a larger buffer on the write's thread: a
+    // large cumul's copy would hold the window for seconds.
+    std::optional<std::string> agrandi_;
     // The files' write on its thread, and what follows it once done: the
     // table of the text taken.
     std::unique_ptr<EcritureDeFond> ecriture_;
     bool specificite_apres_ecriture_ = false;
     std::chrono::steady_clock::time_point rappel_ecriture_{};
-    void lance_ecriture(const std::string* anc_pp);
+    void lance_ecriture(std::function<bool()> ecrit);
+    void guette_ecriture();
     // Takes the end of the write under way (waiting for it); failures go to
-    // erreur_tick_.
-    void termine_ecriture();
+    // erreur_tick_. True when the write failed.
+    bool termine_ecriture();
     // A failure of the watcher, shown once until a tick succeeds.
     void signale_au_veilleur(const std::string& message);
     // The cumul file as another program saved it wins: once it is at rest it

@@ -30,16 +30,20 @@ void Noyau::tick() {
     // some platforms; the first failure's box must be answered first.
     if (boite_erreur_veilleur_ || fichier_cumul.empty() || chargement_) return;
     if (ecriture_ && !ecriture_->fini()) {
-        // Looked at again soon; the texts read meanwhile wait their turn.
-        const auto maintenant = std::chrono::steady_clock::now();
-        if (maintenant >= rappel_ecriture_) {
-            rappel_ecriture_ = maintenant + ecoute_ecriture;
-            bureau_->rappelle(ecoute_ecriture);
-        }
+        // The texts read meanwhile wait their turn.
+        guette_ecriture();
         return;
     }
     erreur_tick_.reset();
-    termine_ecriture();
+    // A write that failed is tried again at the next tick, not at once.
+    const bool echec_au_fond = termine_ecriture();
+    if (ecriture_) {
+        // The text that waited for room is taken, and its files are being
+        // written: the clipboard is read once they are.
+        guette_ecriture();
+        if (erreur_tick_) signale_au_veilleur(*erreur_tick_);
+        return;
+    }
     suit_tableau();
     // A text just read goes to its box once it is kept in the files, and in
     // any case before the tick ends: a later tick that knows the clipboard
@@ -92,7 +96,7 @@ void Noyau::tick() {
             }
             if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
         }
-        if (!ecrit) tente([this] { ecrit_en_attente(nullptr, true); });
+        if (!ecrit && !echec_au_fond) tente([this] { ecrit_en_attente(nullptr, true); });
         // The cumul file another program saved became the box: the table
         // and the counts follow it.
         if (cumul_repris_) {
@@ -111,6 +115,15 @@ void Noyau::tick() {
         if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
         signale_au_veilleur(e.what());
     }
+    if (ecriture_) guette_ecriture();
+}
+
+void Noyau::guette_ecriture() {
+    // A tick soon looks whether the write on its thread is done.
+    const auto maintenant = std::chrono::steady_clock::now();
+    if (maintenant < rappel_ecriture_) return;
+    rappel_ecriture_ = maintenant + ecoute_ecriture;
+    bureau_->rappelle(ecoute_ecriture);
 }
 
 void Noyau::signale_au_veilleur(const std::string& message) {
@@ -125,24 +138,33 @@ void Noyau::signale_au_veilleur(const std::string& message) {
 void Noyau::attend_ecriture() {
     if (!ecriture_) return;
     const auto erreur = std::exchange(erreur_tick_, std::nullopt);
-    termine_ecriture();
+    // The end of a copy into a larger buffer starts the text's write.
+    while (ecriture_)
+        termine_ecriture();
     if (erreur_tick_) signale_au_veilleur(*erreur_tick_);
     erreur_tick_ = erreur;
 }
 
-void Noyau::lance_ecriture(const std::string* anc_pp) {
+void Noyau::lance_ecriture(std::function<bool()> ecrit) {
     vue_.fige_boites(true);
-    ecriture_ = std::make_unique<EcritureDeFond>(
-        [this, anc_pp, cumul = fichier_cumul, instantane = fichier_anc_pp, tableau = fichier_tableau] {
-            return ecritures_.ecrit(vue_, cumul, instantane, tableau, anc_pp);
-        });
+    ecriture_ = std::make_unique<EcritureDeFond>(std::move(ecrit));
 }
 
-void Noyau::termine_ecriture() {
-    if (!ecriture_) return;
+bool Noyau::termine_ecriture() {
+    if (!ecriture_) return false;
     const EcritureDeFond::Resultat r = ecriture_->prend();
     ecriture_.reset();
     vue_.fige_boites(false);
+    if (agrandi_) {
+        // The same text with room for the one that waited, which is taken
+        // now (its files are written on their thread in turn).
+        vue_.set_texte(Boite::cumul, std::move(*agrandi_));
+        agrandi_.reset();
+        Pris p = std::move(*pris_);
+        pris_.reset();
+        prend_texte(std::move(p));
+        return false;
+    }
     montre_pris();
     vue_.affiche_compteurs();
     if (r.erreur) {
@@ -159,6 +181,7 @@ void Noyau::termine_ecriture() {
         tente([this] { traite_specificite(); });
     }
     ecritures_.garde_instantane(vue_.texte(Boite::anc_pp));
+    return r.erreur.has_value();
 }
 
 void Noyau::montre_pris() {
@@ -199,6 +222,14 @@ bool Noyau::tick_interrompu(const std::string& courant) {
 }
 
 void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
+    // One copy of the text, which its two boxes, the write and the cumul
+    // file's debt share. (courant may be the text moved here.)
+    prend_texte(Pris{std::make_shared<const std::string>(a_montrer ? std::move(*a_montrer)
+                                                                   : copie(courant)),
+                     a_montrer != nullptr});
+}
+
+void Noyau::prend_texte(Pris p) {
     // The cumul file replaces the box's text, unless the box holds texts the
     // file lacks: a box typed into is given the file's text back, read
     // before the write (reprend_cumul), as a file changed by another program
@@ -211,22 +242,30 @@ void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
         oublie_constructeur();
         ecritures_.cumul_change();
     }
-    if (texte::derniere_ligne_pleine(vue_.texte(Boite::cumul)))
-        vue_.ajoute_texte(Boite::cumul, texte::crlf);
-    vue_.ajoute_texte(Boite::cumul, courant);
-    // One copy of the text, which its two boxes, the write and the cumul
-    // file's debt share. (courant may be the text moved here: it is not read
-    // after this.)
-    pris_ = Pris{std::make_shared<const std::string>(a_montrer ? std::move(*a_montrer)
-                                                               : copie(courant)),
-                 a_montrer != nullptr};
+    const std::string& cumul = vue_.texte(Boite::cumul);
+    const bool saut = texte::derniere_ligne_pleine(cumul);
+    const std::size_t ajout = p.texte->size() + (saut ? texte::crlf.size() : 0);
+    const bool au_fond = p.texte->size() >= seuil_ecriture_de_fond;
+    if (!exclu_ && !vue_.edite(Boite::cumul) && cumul.size() >= seuil_ecriture_de_fond &&
+        cumul.capacity() - cumul.size() < ajout) {
+        pris_ = std::move(p);
+        agrandi_.emplace();
+        lance_ecriture([this, &cumul, n = 2 * (cumul.size() + ajout)] {
+            util::reserve_grand(*agrandi_, n);
+            agrandi_->assign(cumul);
+            return true;
+        });
+        return;
+    }
+    if (saut) vue_.ajoute_texte(Boite::cumul, texte::crlf);
+    vue_.ajoute_texte(Boite::cumul, *p.texte);
+    pris_ = std::move(p);
     const std::string& pris = *pris_->texte;
     ecritures_.texte_pris(pris_->texte);
     // Taken now, whatever the files do: a failed write is retried at each
     // tick. The files come first, the two boxes that show the text after
     // them; a large text's files are written on their thread, and its boxes
     // and table wait for the end of that write.
-    const bool au_fond = pris.size() >= seuil_ecriture_de_fond;
     tente([this, &pris, au_fond] { ecrit_en_attente(&pris, au_fond); });
     if (ecriture_)
         specificite_apres_ecriture_ = true;
@@ -254,7 +293,10 @@ void Noyau::ecrit_en_attente(const std::string* anc_pp, bool au_fond) {
             return;
         }
         if (au_fond && ecritures_.octets_dus(vue_, anc_pp) >= seuil_ecriture_de_fond) {
-            lance_ecriture(anc_pp);
+            lance_ecriture([this, anc_pp, cumul = fichier_cumul, instantane = fichier_anc_pp,
+                            tableau = fichier_tableau] {
+                return ecritures_.ecrit(vue_, cumul, instantane, tableau, anc_pp);
+            });
             return;
         }
         if (ecritures_.ecrit(vue_, fichier_cumul, fichier_anc_pp, fichier_tableau, anc_pp)) {

@@ -79,6 +79,37 @@ TEST_F(EcritureDeFond, LesCopiesFaitesPendantLEcritureViennentApres) {
     EXPECT_EQ(v.texte(Boite::anc_pp), gros);
 }
 
+// A cumul box without room for the text is copied into a larger buffer on
+// the thread first, the text waiting in order; then it is taken as any other.
+TEST_F(EcritureDeFond, UnCumulSansPlaceGranditAuFond) {
+    const std::string petit = bloc(0, 40), gros = bloc(40, 60);
+    ASSERT_GE(petit.size(), n.seuil_ecriture_de_fond);
+    copie(petit);
+    std::string& cumul = v.boites[static_cast<std::size_t>(Boite::cumul)];
+    cumul.shrink_to_fit();
+    ASSERT_LT(cumul.capacity(), petit.size() + 2 + gros.size());
+
+    b.presse_papier = gros;
+    n.tick();
+    ASSERT_TRUE(n.ecriture_en_cours());
+    EXPECT_TRUE(v.fige);
+    EXPECT_EQ(v.texte(Boite::cumul), petit) << "the box is copied before it takes the text";
+    EXPECT_EQ(n.nb_cumuls, 1);
+    b.presse_papier = "suivant";
+    n.tick();
+    suit_les_rappels(b, n);
+    n.attend_ecriture();
+    const std::string attendu = petit + "\r\n" + gros + "\r\nsuivant";
+    EXPECT_EQ(v.texte(Boite::cumul), attendu);
+    EXPECT_GE(v.texte(Boite::cumul).capacity(), 2 * (petit.size() + 2 + gros.size()));
+    EXPECT_EQ(d.lit("pp_cumul.txt"), attendu);
+    EXPECT_EQ(d.lit("pp_cumul_tmp.txt"), "suivant");
+    EXPECT_EQ(d.lit("pp_tableau.txt"), tableau());
+    EXPECT_EQ(n.nb_cumuls, 3);
+    EXPECT_FALSE(v.fige);
+    EXPECT_TRUE(b.erreurs.empty()) << (b.erreurs.empty() ? "" : b.erreurs.front());
+}
+
 // A command given while the files are written waits for the write, then
 // works on what it left.
 TEST_F(EcritureDeFond, UneCommandeAttendLaFinDeLEcriture) {
