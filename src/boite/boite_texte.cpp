@@ -236,7 +236,8 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
     const int haut = verticalScrollBar()->value(), gauche = horizontalScrollBar()->value();
     const bool au_bout = haut >= verticalScrollBar()->maximum();
     fige_donnees();
-    const std::string ote = echange(depuis, taille, std::string(fin));
+    const std::string ote =
+        depuis == 0 ? echange(0, taille, std::string(fin)) : echange_partie(depuis, taille, fin);
     ++generation_;
     modifie_ = false;
     oublie_historique();
@@ -263,6 +264,10 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
         indexe_tout();
         return ote;
     }
+    return echange_partie(a, b, nouveau);
+}
+
+std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string_view nouveau) {
     const std::size_t premiere = ligne_de(a);
     const auto ia = debuts_.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
     const auto ib = std::upper_bound(ia, debuts_.end(), b);
@@ -278,7 +283,13 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
     const auto ici = debuts_.erase(ia, ib);
     debuts_.insert(ici, nouveaux.begin(), nouveaux.end());
     std::string ote = octets().substr(a, b - a);
-    propres().replace(a, b - a, nouveau);
+    std::string& propres = this->propres();
+    // A large end that grows the text (a table's new rows) leaves room for
+    // the next ones, as an append does.
+    const std::size_t taille = propres.size() - (b - a) + nouveau.size();
+    if (taille > propres.capacity() && nouveau.size() >= taille_morceau)
+        util::reserve_grand(propres, 2 * taille);
+    propres.replace(a, b - a, nouveau);
 
     if (!touchee && plus_longue_ > premiere + retirees)
         plus_longue_ = plus_longue_ + nouveaux.size() - retirees;

@@ -195,6 +195,8 @@ private:
     void indexe_tout();
     void recherche_plus_longue();
     std::string echange(std::size_t a, std::size_t b, std::string nouveau);
+    // The same for a part of the text, from the new bytes where they lie.
+    std::string echange_partie(std::size_t a, std::size_t b, std::string_view nouveau);
     void oublie_depuis(std::size_t pos);
     void suit_le_bout(bool vue_au_bout, bool curseur_au_bout);
 

@@ -175,9 +175,11 @@ private:
     std::optional<Pris> pris_;
     void prend_texte(Pris p);
     void montre_pris();
-    // A text that a large cumul box has no room for waits (in pris_) while
-    // the box's text is copied into a larger buffer on the write's thread: a
-    // large cumul's copy would hold the window for seconds.
+    // The cumul box's room made ready for a text on the write's thread: a
+    // larger buffer (a large cumul's copy would hold the window for
+    // seconds), or the pages a large text will fill.
+    bool preparation_ = false;
+    bool place_prete_ = false;
     std::optional<std::string> agrandi_;
     // The files' write on its thread, and what follows it once done: the
     // table of the text taken.

@@ -155,11 +155,12 @@ bool Noyau::termine_ecriture() {
     const EcritureDeFond::Resultat r = ecriture_->prend();
     ecriture_.reset();
     vue_.fige_boites(false);
-    if (agrandi_) {
-        // The same text with room for the one that waited, which is taken
+    if (std::exchange(preparation_, false)) {
+        // The same text, with room for the one that waited, which is taken
         // now (its files are written on their thread in turn).
-        vue_.set_texte(Boite::cumul, std::move(*agrandi_));
+        if (agrandi_) vue_.set_texte(Boite::cumul, std::move(*agrandi_));
         agrandi_.reset();
+        place_prete_ = true;
         Pris p = std::move(*pris_);
         pris_.reset();
         prend_texte(std::move(p));
@@ -246,15 +247,30 @@ void Noyau::prend_texte(Pris p) {
     const bool saut = texte::derniere_ligne_pleine(cumul);
     const std::size_t ajout = p.texte->size() + (saut ? texte::crlf.size() : 0);
     const bool au_fond = p.texte->size() >= seuil_ecriture_de_fond;
-    if (!exclu_ && !vue_.edite(Boite::cumul) && cumul.size() >= seuil_ecriture_de_fond &&
-        cumul.capacity() - cumul.size() < ajout) {
+    // A large text goes into pages made ready on the write's thread (the
+    // first write to a fresh page costs more than the copy), and a large
+    // cumul box without room for a text is copied into a larger buffer
+    // there: the text waits in pris_ meanwhile, then comes here again.
+    const bool prete = std::exchange(place_prete_, false);
+    const bool sans_place = cumul.capacity() - cumul.size() < ajout;
+    if (!prete && !exclu_ && !vue_.edite(Boite::cumul) &&
+        (sans_place ? cumul.size() >= seuil_ecriture_de_fond : au_fond)) {
         pris_ = std::move(p);
-        agrandi_.emplace();
-        lance_ecriture([this, &cumul, n = 2 * (cumul.size() + ajout)] {
-            util::reserve_grand(*agrandi_, n);
-            agrandi_->assign(cumul);
-            return true;
-        });
+        preparation_ = true;
+        if (sans_place) {
+            agrandi_.emplace();
+            lance_ecriture([this, &cumul, ajout, n = 2 * (cumul.size() + ajout)] {
+                util::reserve_grand(*agrandi_, n);
+                agrandi_->assign(cumul);
+                util::prepare_pages(agrandi_->data() + agrandi_->size(), ajout);
+                return true;
+            });
+        } else {
+            lance_ecriture([fin = cumul.data() + cumul.size(), ajout] {
+                util::prepare_pages(fin, ajout);
+                return true;
+            });
+        }
         return;
     }
     if (saut) vue_.ajoute_texte(Boite::cumul, texte::crlf);

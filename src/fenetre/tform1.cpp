@@ -440,7 +440,8 @@ void TForm1::affiche_compteurs() {
         const std::string& t = b->texte();
         if (c.generation == b->generation() && c.taille <= t.size())
             mesure(k).prolonge(t, c.taille);
-        else if (k == core::Boite::anc_pp && t == memo_pp->texte())
+        else if (k == core::Boite::anc_pp && (t.data() == memo_pp->texte().data() ||
+                                              t == memo_pp->texte()))
             mesure(k) = mesure(core::Boite::pp); // the text just taken, in both boxes
         else
             mesure(k).mesure(t);

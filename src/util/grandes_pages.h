@@ -25,6 +25,21 @@ inline void grandes_pages([[maybe_unused]] const void* debut, [[maybe_unused]] s
 #endif
 }
 
+// Makes the pages of [debut, debut + taille) present before they are written,
+// without changing any byte: on a thread of its own, this takes the cost of
+// the first writes away from the thread that then copies into them. Does
+// nothing where the system cannot (before Linux 5.14, elsewhere).
+inline void prepare_pages([[maybe_unused]] const void* debut, [[maybe_unused]] std::size_t taille) {
+#if defined(__linux__)
+    constexpr int populate_write = 23; // MADV_POPULATE_WRITE
+    constexpr std::uintptr_t page = 4096;
+    const auto adresse = reinterpret_cast<std::uintptr_t>(debut);
+    const std::uintptr_t d = adresse & ~(page - 1);
+    const std::uintptr_t f = (adresse + taille + page - 1) & ~(page - 1);
+    if (taille > 0) madvise(reinterpret_cast<void*>(d), f - d, populate_write);
+#endif
+}
+
 // Reserves room for n elements, with the advice.
 template <class Conteneur> void reserve_grand(Conteneur& c, std::size_t n) {
     c.reserve(n);

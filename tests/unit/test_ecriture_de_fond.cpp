@@ -36,15 +36,21 @@ TEST_F(EcritureDeFond, LesCopiesFaitesPendantLEcritureViennentApres) {
     ASSERT_GE(gros.size(), n.seuil_ecriture_de_fond);
     copie(petit);
     EXPECT_FALSE(n.ecriture_en_cours());
+    // Room enough: the pages the text goes to are made ready on the thread.
+    v.boites[static_cast<std::size_t>(Boite::cumul)].reserve(1 << 16);
 
     b.presse_papier = gros;
     n.tick();
     ASSERT_TRUE(n.ecriture_en_cours());
-    // Taken in memory at once; its boxes show it once its files hold it, and
-    // the boxes the thread reads refuse edits meanwhile.
+    // The boxes the thread reads refuse edits meanwhile; the boxes 1 and PP
+    // show the text once its files hold it.
     EXPECT_TRUE(v.fige);
-    EXPECT_EQ(v.texte(Boite::cumul), petit + "\r\n" + gros);
     EXPECT_EQ(v.texte(Boite::anc_pp), petit);
+    while (n.ecriture_en_cours() && n.nb_cumuls < 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n.tick();
+    }
+    EXPECT_EQ(v.texte(Boite::cumul), petit + "\r\n" + gros);
     EXPECT_EQ(n.nb_cumuls, 2);
     EXPECT_EQ(b.bips, 2);
 
