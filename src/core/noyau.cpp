@@ -145,6 +145,7 @@ void Noyau::oublie_constructeur() {
     constructeur_.reset();
     tableau_montre_.reset();
     fond_.reset();
+    a_adopter_.reset();
 }
 
 bool Noyau::construit_au_fond() {
@@ -184,6 +185,7 @@ bool Noyau::lance_fond(std::optional<scan::Constructeur> suite) {
 }
 
 bool Noyau::suit_tableau() {
+    if (a_adopter_) return true;
     if (!fond_) return false;
     // The table box stays as it is while the files are written from it.
     if (ecriture_ || !fond_->fini()) return true;
@@ -192,15 +194,35 @@ bool Noyau::suit_tableau() {
 }
 
 void Noyau::attend_tableau() {
-    attend_ecriture();
-    // Taking a table may start the next one, for what was copied meanwhile.
-    while (fond_)
+    // Taking a table may start the next one, for what was copied meanwhile,
+    // or wait for the room of its end (taken by attend_ecriture).
+    for (;;) {
+        attend_ecriture();
+        if (!fond_) return;
         adopte_tableau();
+    }
 }
 
 void Noyau::adopte_tableau() {
-    TableauDeFond::Resultat r = fond_->prend();
+    TableauDeFond::Resultat r = a_adopter_ ? std::move(*a_adopter_) : fond_->prend();
+    a_adopter_.reset();
     fond_.reset();
+    if (!std::exchange(tableau_prepare_, false) && r.valide && r.suite && !exclu_ &&
+        r.tableau.texte.size() >= seuil_ecriture_de_fond) {
+        // The pages that a large end fills past the table box's text are
+        // made ready on the write's thread first, as for a large copy.
+        const std::string& t = vue_.texte(Boite::tableau);
+        const std::size_t fin = r.tableau.texte_depuis + r.tableau.texte.size();
+        if (r.tableau.texte_depuis <= t.size() && fin > t.size() && fin <= t.capacity()) {
+            a_adopter_ = std::move(r);
+            preparation_tableau_ = true;
+            lance_ecriture([debut = t.data() + t.size(), n = fin - t.size()] {
+                util::prepare_pages(debut, n);
+                return true;
+            });
+            return;
+        }
+    }
     if (r.valide) {
         constructeur_ = std::move(r.constructeur);
         nb_dates = r.tableau.nb_dates;

@@ -120,7 +120,7 @@ public:
     // built on a thread of its own while the window answers and copies are
     // taken; from a smaller one, at once.
     std::size_t seuil_tableau_de_fond = std::size_t{4} << 20;
-    bool tableau_en_construction() const { return fond_ != nullptr; }
+    bool tableau_en_construction() const { return fond_ != nullptr || a_adopter_.has_value(); }
     int avancement_tableau() const { return fond_ ? fond_->avancement() : 100; }
     // Takes the table built on its thread once it is done, then what was
     // copied meanwhile; true while it is still being built.
@@ -241,6 +241,10 @@ private:
     // shows it; nothing once the box was given another text.
     std::optional<std::size_t> tableau_montre_;
     std::unique_ptr<TableauDeFond> fond_;
+    // A table built on its thread, waiting for the room its end goes to.
+    std::optional<TableauDeFond::Resultat> a_adopter_;
+    bool preparation_tableau_ = false;
+    bool tableau_prepare_ = false;
     std::unique_ptr<LecteurParMorceaux> chargement_;
     // The builder and its table go: the table is built again from the box.
     void oublie_constructeur();

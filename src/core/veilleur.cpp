@@ -155,6 +155,11 @@ bool Noyau::termine_ecriture() {
     const EcritureDeFond::Resultat r = ecriture_->prend();
     ecriture_.reset();
     vue_.fige_boites(false);
+    if (std::exchange(preparation_tableau_, false)) {
+        tableau_prepare_ = true;
+        adopte_tableau();
+        return false;
+    }
     if (std::exchange(preparation_, false)) {
         // The same text, with room for the one that waited, which is taken
         // now (its files are written on their thread in turn).

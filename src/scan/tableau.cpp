@@ -282,7 +282,7 @@ void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
         // Room for the lines of the next copies: the box that takes this
         // text over grows it by its end, and a text without room would be
         // moved whole at the first of them. Room never written costs nothing.
-        util::reserve_grand(t.texte, taille + taille / 2 + 65536);
+        util::reserve_grand(t.texte, 2 * taille + 65536);
     }
     std::vector<Liste::APart> a_part = std::move(a_part_faits_);
     a_part.erase(std::lower_bound(a_part.begin(), a_part.end(), garde,

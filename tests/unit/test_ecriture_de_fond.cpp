@@ -116,6 +116,27 @@ TEST_F(EcritureDeFond, UnCumulSansPlaceGranditAuFond) {
     EXPECT_TRUE(b.erreurs.empty()) << (b.erreurs.empty() ? "" : b.erreurs.front());
 }
 
+// The table of a large copy, built on its thread, waits while the pages its
+// end fills are made ready; then it is the box's table, in its file too.
+TEST_F(EcritureDeFond, LaFinDuTableauDUnGrosTexteAttendSaPlace) {
+    n.seuil_tableau_de_fond = 1;
+    copie(bloc(0, 3));
+    n.attend_tableau();
+    v.boites[static_cast<std::size_t>(Boite::tableau)].reserve(1 << 20);
+    const std::string gros = bloc(3, 200);
+    copie(gros);
+    EXPECT_TRUE(n.tableau_en_construction() || n.ecriture_en_cours());
+    n.attend_tableau();
+    EXPECT_FALSE(n.tableau_en_construction());
+    EXPECT_FALSE(n.ecriture_en_cours());
+    EXPECT_FALSE(v.fige);
+    EXPECT_EQ(v.texte(Boite::cumul), bloc(0, 3) + "\r\n" + gros);
+    EXPECT_EQ(v.texte(Boite::tableau), tableau());
+    EXPECT_EQ(d.lit("pp_tableau.txt"), tableau());
+    EXPECT_EQ(n.nb_dates, 203);
+    EXPECT_TRUE(b.erreurs.empty()) << (b.erreurs.empty() ? "" : b.erreurs.front());
+}
+
 // A command given while the files are written waits for the write, then
 // works on what it left.
 TEST_F(EcritureDeFond, UneCommandeAttendLaFinDeLEcriture) {
