@@ -38,8 +38,8 @@ void Noyau::tick() {
     // A write that failed is tried again at the next tick, not at once.
     const bool echec_au_fond = termine_ecriture();
     if (ecriture_) {
-        // The text that waited for room is taken, and its files are being
-        // written: the clipboard is read once they are.
+        // What followed it (the text that waited for room, a table's end)
+        // started another: the clipboard is read once that one is done.
         guette_ecriture();
         if (erreur_tick_) signale_au_veilleur(*erreur_tick_);
         return;
