@@ -6,6 +6,26 @@
 source "$(dirname "$0")/commun.sh"
 PROPRIETAIRE=$(readlink -f "$2")
 
+# Each owner takes over from the last before it goes: an owner that leaves
+# the clipboard empties it, which is a text of its own (the empty one). The
+# next owner is waited for until it holds the clipboard (a loaded machine
+# may take more than a moment to start it): until its text is served, or,
+# for one that never answers, until a read of it gets no answer.
+prend_la_main() {
+    local rc
+    for _ in $(seq 200); do
+        rc=0
+        if [ -n "$1" ]; then
+            [ "$(timeout 1 xclip -o -selection clipboard 2>/dev/null || true)" = "$1" ] && return 0
+        else
+            timeout 0.3 xclip -o -selection clipboard >/dev/null 2>&1 || rc=$?
+            [ "$rc" -eq 124 ] && return 0
+        fi
+        sleep 0.05
+    done
+    echec "le nouveau propriétaire ne prend pas le presse-papier"
+}
+
 demarre_xvfb
 W="$TMP/travail"
 printf 'RadioGroup_specif = 1\r\n' >"$TMP/glanette.ini"
@@ -28,9 +48,7 @@ cp "$W/pp_cumul.txt" "$TMP/avant"
 "$PROPRIETAIRE" secret 'mot de passe' &
 secret=$!
 PIDS+=($secret)
-# Each owner takes over from the last before it goes: an owner that leaves
-# the clipboard empties it, which is a text of its own (the empty one).
-sleep 0.5
+prend_la_main 'mot de passe'
 kill "$rafale"
 sleep 2
 cmp -s "$W/pp_cumul.txt" "$TMP/avant" || { tail -c 50 "$W/pp_cumul.txt" | od -c >&2; echec "le texte secret a été pris"; }
@@ -41,7 +59,7 @@ egal_octets "$W/pp_cumul_tmp.txt" 'texte-60'
 "$PROPRIETAIRE" muet &
 muet=$!
 PIDS+=($muet)
-sleep 0.5
+prend_la_main ''
 kill "$secret"
 for _ in $(seq 10); do
     ms=$("$PROPRIETAIRE" ping "$fenetre" 1000) || echec "la fenêtre ne répond pas au ping (${ms} ms)"
