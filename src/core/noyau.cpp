@@ -209,17 +209,29 @@ void Noyau::adopte_tableau() {
     fond_.reset();
     if (!std::exchange(tableau_prepare_, false) && r.valide && r.suite && !exclu_ &&
         r.tableau.texte.size() >= seuil_ecriture_de_fond) {
-        // The pages that a large end fills past the table box's text are
-        // made ready on the write's thread first, as for a large copy.
+        // The room that a large end fills past the table box's text is made
+        // ready on the write's thread first, as for a large copy: the pages,
+        // or a larger buffer holding the box's text.
         const std::string& t = vue_.texte(Boite::tableau);
         const std::size_t fin = r.tableau.texte_depuis + r.tableau.texte.size();
-        if (r.tableau.texte_depuis <= t.size() && fin > t.size() && fin <= t.capacity()) {
+        if (tableau_montre_ && t.size() == *tableau_montre_ && !vue_.edite(Boite::tableau) &&
+            r.tableau.texte_depuis <= t.size() && fin > t.size()) {
             a_adopter_ = std::move(r);
             preparation_tableau_ = true;
-            lance_ecriture([debut = t.data() + t.size(), n = fin - t.size()] {
-                util::prepare_pages(debut, n);
-                return true;
-            });
+            if (fin <= t.capacity()) {
+                lance_ecriture([debut = t.data() + t.size(), n = fin - t.size()] {
+                    util::prepare_pages(debut, n);
+                    return true;
+                });
+            } else {
+                agrandi_.emplace();
+                lance_ecriture([this, &t, fin] {
+                    util::reserve_grand(*agrandi_, 2 * fin);
+                    agrandi_->assign(t);
+                    util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
+                    return true;
+                });
+            }
             return;
         }
     }

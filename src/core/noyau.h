@@ -177,7 +177,8 @@ private:
     void montre_pris();
     // The cumul box's room made ready for a text on the write's thread: a
     // larger buffer (a large cumul's copy would hold the window for
-    // seconds), or the pages a large text will fill.
+    // seconds), or the pages a large text will fill. The same for the
+    // table box and a table's large end.
     bool preparation_ = false;
     bool place_prete_ = false;
     std::optional<std::string> agrandi_;
@@ -241,7 +242,8 @@ private:
     // shows it; nothing once the box was given another text.
     std::optional<std::size_t> tableau_montre_;
     std::unique_ptr<TableauDeFond> fond_;
-    // A table built on its thread, waiting for the room its end goes to.
+    // A table built on its thread, waiting for the room its end goes to
+    // (agrandi_ holds the larger buffer when one is made).
     std::optional<TableauDeFond::Resultat> a_adopter_;
     bool preparation_tableau_ = false;
     bool tableau_prepare_ = false;

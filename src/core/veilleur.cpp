@@ -156,6 +156,8 @@ bool Noyau::termine_ecriture() {
     ecriture_.reset();
     vue_.fige_boites(false);
     if (std::exchange(preparation_tableau_, false)) {
+        if (agrandi_) vue_.agrandit(Boite::tableau, std::move(*agrandi_));
+        agrandi_.reset();
         tableau_prepare_ = true;
         adopte_tableau();
         return false;
@@ -163,7 +165,7 @@ bool Noyau::termine_ecriture() {
     if (std::exchange(preparation_, false)) {
         // The same text, with room for the one that waited, which is taken
         // now (its files are written on their thread in turn).
-        if (agrandi_) vue_.set_texte(Boite::cumul, std::move(*agrandi_));
+        if (agrandi_) vue_.agrandit(Boite::cumul, std::move(*agrandi_));
         agrandi_.reset();
         place_prete_ = true;
         Pris p = std::move(*pris_);

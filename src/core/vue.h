@@ -30,6 +30,9 @@ public:
         static_cast<void>(m);
         set_texte(b, std::move(texte));
     }
+    // The box's own text again, with more room reserved after it: nothing
+    // else changes.
+    virtual void agrandit(Boite b, std::string meme_texte) { set_texte(b, std::move(meme_texte)); }
     // Adds text at the end of a box: costs the added text, not the box's.
     virtual void ajoute_texte(Boite b, std::string_view fin) = 0;
     // The box's text from byte `depuis` on becomes `fin`: costs the bytes

@@ -326,6 +326,11 @@ void TForm1::set_texte_partage(core::Boite b, std::shared_ptr<const std::string>
     if (b == core::Boite::tableau) tableau_change(0);
 }
 
+void TForm1::agrandit(core::Boite b, std::string meme_texte) {
+    // The same bytes: the chart and the counts have nothing new to read.
+    boite(b)->set_texte(std::move(meme_texte));
+}
+
 void TForm1::fige_boites(bool fige) {
     for (BoiteTexte* b : {Memo_cumul, Memo_anc_pp, Memo_tableau})
         b->set_lecture_seule(fige);

@@ -100,6 +100,7 @@ public:
     void ajoute_texte(core::Boite b, std::string_view fin) override;
     void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;
     void fige_boites(bool fige) override;
+    void agrandit(core::Boite b, std::string meme_texte) override;
     bool edite(core::Boite b) override;
     void remplit_listes(scan::Liste cles, scan::Liste lignes) override;
     void vide_listes() override;

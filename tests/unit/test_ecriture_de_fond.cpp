@@ -116,13 +116,20 @@ TEST_F(EcritureDeFond, UnCumulSansPlaceGranditAuFond) {
     EXPECT_TRUE(b.erreurs.empty()) << (b.erreurs.empty() ? "" : b.erreurs.front());
 }
 
-// The table of a large copy, built on its thread, waits while the pages its
-// end fills are made ready; then it is the box's table, in its file too.
-TEST_F(EcritureDeFond, LaFinDuTableauDUnGrosTexteAttendSaPlace) {
+// The table of a large copy, built on its thread, waits while the room its
+// end fills is made ready (its pages, or a larger buffer); then it is the
+// box's table, in its file too.
+class FinDeTableau : public EcritureDeFond, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FinDeTableau, LaFinDuTableauDUnGrosTexteAttendSaPlace) {
     n.seuil_tableau_de_fond = 1;
     copie(bloc(0, 3));
     n.attend_tableau();
-    v.boites[static_cast<std::size_t>(Boite::tableau)].reserve(1 << 20);
+    std::string& t = v.boites[static_cast<std::size_t>(Boite::tableau)];
+    if (GetParam())
+        t.reserve(1 << 20);
+    else
+        t.shrink_to_fit();
     const std::string gros = bloc(3, 200);
     copie(gros);
     EXPECT_TRUE(n.tableau_en_construction() || n.ecriture_en_cours());
@@ -136,6 +143,9 @@ TEST_F(EcritureDeFond, LaFinDuTableauDUnGrosTexteAttendSaPlace) {
     EXPECT_EQ(n.nb_dates, 203);
     EXPECT_TRUE(b.erreurs.empty()) << (b.erreurs.empty() ? "" : b.erreurs.front());
 }
+
+INSTANTIATE_TEST_SUITE_P(Place, FinDeTableau, ::testing::Values(true, false),
+                         [](const auto& i) { return i.param ? "avec_place" : "sans_place"; });
 
 // A command given while the files are written waits for the write, then
 // works on what it left.
