@@ -217,21 +217,7 @@ void Noyau::adopte_tableau() {
         if (tableau_montre_ && t.size() == *tableau_montre_ && !vue_.edite(Boite::tableau) &&
             r.tableau.texte_depuis <= t.size() && fin > t.size()) {
             a_adopter_ = std::move(r);
-            preparation_tableau_ = true;
-            if (fin <= t.capacity()) {
-                lance_ecriture([debut = t.data() + t.size(), n = fin - t.size()] {
-                    util::prepare_pages(debut, n);
-                    return true;
-                });
-            } else {
-                agrandi_.emplace();
-                lance_ecriture([this, &t, fin] {
-                    util::reserve_grand(*agrandi_, 2 * fin);
-                    agrandi_->assign(t);
-                    util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
-                    return true;
-                });
-            }
+            prepare_place(Boite::tableau, fin);
             return;
         }
     }

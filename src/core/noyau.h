@@ -166,8 +166,9 @@ private:
     // `anc_pp`: the snapshot's text when its box does not hold it yet.
     // `au_fond`: a large write may go on its thread (ecriture_de_fond.h).
     void ecrit_en_attente(const std::string* anc_pp = nullptr, bool au_fond = false);
-    // The large text taken while its files are written on their thread; its
-    // two boxes show it once they hold it, as when they are written at once.
+    // The text being taken, held once: its two boxes show it once its files
+    // hold it (after the write on its thread, for a large one), and it
+    // waits here while the cumul box's room is made ready.
     struct Pris {
         std::shared_ptr<const std::string> texte;
         bool pour_pp = false; // the clipboard box does not show it yet
@@ -175,13 +176,14 @@ private:
     std::optional<Pris> pris_;
     void prend_texte(Pris p);
     void montre_pris();
-    // The cumul box's room made ready for a text on the write's thread: a
-    // larger buffer (a large cumul's copy would hold the window for
-    // seconds), or the pages a large text will fill. The same for the
-    // table box and a table's large end.
-    bool preparation_ = false;
-    bool place_prete_ = false;
+    // A box's room up to byte `fin` made ready on the write's thread, for a
+    // text (the cumul) or a table's large end that waits meanwhile: the
+    // pages it will fill, or a larger buffer holding the box's text (a large
+    // cumul's copy would hold the window for seconds).
+    void prepare_place(Boite b, std::size_t fin);
+    std::optional<Boite> place_preparee_; // the box whose room is being made
     std::optional<std::string> agrandi_;
+    bool place_prete_ = false; // the cumul's room is made: take the text
     // The files' write on its thread, and what follows it once done: the
     // table of the text taken.
     std::unique_ptr<EcritureDeFond> ecriture_;
@@ -242,10 +244,8 @@ private:
     // shows it; nothing once the box was given another text.
     std::optional<std::size_t> tableau_montre_;
     std::unique_ptr<TableauDeFond> fond_;
-    // A table built on its thread, waiting for the room its end goes to
-    // (agrandi_ holds the larger buffer when one is made).
+    // A table built on its thread, waiting for the room its end goes to.
     std::optional<TableauDeFond::Resultat> a_adopter_;
-    bool preparation_tableau_ = false;
     bool tableau_prepare_ = false;
     std::unique_ptr<LecteurParMorceaux> chargement_;
     // The builder and its table go: the table is built again from the box.

@@ -118,6 +118,25 @@ void Noyau::tick() {
     if (ecriture_) guette_ecriture();
 }
 
+void Noyau::prepare_place(Boite b, std::size_t fin) {
+    place_preparee_ = b;
+    const std::string& t = vue_.texte(b);
+    if (fin <= t.capacity()) {
+        lance_ecriture([debut = t.data() + t.size(), n = fin - t.size()] {
+            util::prepare_pages(debut, n);
+            return true;
+        });
+        return;
+    }
+    agrandi_.emplace();
+    lance_ecriture([this, &t, fin] {
+        util::reserve_grand(*agrandi_, 2 * fin);
+        agrandi_->assign(t);
+        util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
+        return true;
+    });
+}
+
 void Noyau::guette_ecriture() {
     // A tick soon looks whether the write on its thread is done.
     const auto maintenant = std::chrono::steady_clock::now();
@@ -155,22 +174,20 @@ bool Noyau::termine_ecriture() {
     const EcritureDeFond::Resultat r = ecriture_->prend();
     ecriture_.reset();
     vue_.fige_boites(false);
-    if (std::exchange(preparation_tableau_, false)) {
-        if (agrandi_) vue_.agrandit(Boite::tableau, std::move(*agrandi_));
-        agrandi_.reset();
-        tableau_prepare_ = true;
-        adopte_tableau();
-        return false;
-    }
-    if (std::exchange(preparation_, false)) {
-        // The same text, with room for the one that waited, which is taken
+    if (const auto b = std::exchange(place_preparee_, std::nullopt)) {
+        // The same text, with room for what waited for it, which is taken
         // now (its files are written on their thread in turn).
-        if (agrandi_) vue_.agrandit(Boite::cumul, std::move(*agrandi_));
+        if (agrandi_) vue_.agrandit(*b, std::move(*agrandi_));
         agrandi_.reset();
-        place_prete_ = true;
-        Pris p = std::move(*pris_);
-        pris_.reset();
-        prend_texte(std::move(p));
+        if (*b == Boite::tableau) {
+            tableau_prepare_ = true;
+            adopte_tableau();
+        } else {
+            place_prete_ = true;
+            Pris p = std::move(*pris_);
+            pris_.reset();
+            prend_texte(std::move(p));
+        }
         return false;
     }
     montre_pris();
@@ -263,21 +280,7 @@ void Noyau::prend_texte(Pris p) {
     if (!prete && !exclu_ && !vue_.edite(Boite::cumul) &&
         (sans_place ? cumul.size() >= seuil_ecriture_de_fond : au_fond)) {
         pris_ = std::move(p);
-        preparation_ = true;
-        if (sans_place) {
-            agrandi_.emplace();
-            lance_ecriture([this, &cumul, ajout, n = 2 * (cumul.size() + ajout)] {
-                util::reserve_grand(*agrandi_, n);
-                agrandi_->assign(cumul);
-                util::prepare_pages(agrandi_->data() + agrandi_->size(), ajout);
-                return true;
-            });
-        } else {
-            lance_ecriture([fin = cumul.data() + cumul.size(), ajout] {
-                util::prepare_pages(fin, ajout);
-                return true;
-            });
-        }
+        prepare_place(Boite::cumul, cumul.size() + ajout);
         return;
     }
     if (saut) vue_.ajoute_texte(Boite::cumul, texte::crlf);
