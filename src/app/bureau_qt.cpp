@@ -90,7 +90,7 @@ void BureauQt::lit_si_besoin() {
     // go through Qt's clipboard too, on the same connection, and are read
     // back like another program's text, as the clipboard holds them.
     if (route_->possede()) {
-        recoit(Lecture{mis_, false, true});
+        recoit(Lecture{{}, false, true});
         return;
     }
     en_lecture_ = true;
@@ -104,7 +104,7 @@ void BureauQt::recoit(Lecture l) {
     // us without the cumul's write in its way. Another program's text
     // brings a tick at once, which takes the texts in their order.
     const bool notre = l.nous;
-    lectures_.push_back(std::move(l));
+    lectures_.push_back({std::move(l), notre ? mis_ : nullptr});
     if (!dans_avant_top_ && !notre) emit top_demande();
     if (change_) lit_et_repose();
 }
@@ -121,21 +121,23 @@ bool BureauQt::avant_top() {
     return !lectures_.empty() || !en_lecture_;
 }
 
-std::optional<std::string> BureauQt::lit_presse_papier() {
+std::shared_ptr<const std::string> BureauQt::lit_presse_papier() {
     // Only texts read since the last call: an unchanged clipboard is known
     // to the watcher already (presse_papier_inchange).
-    if (lectures_.empty()) return std::nullopt;
-    Lecture l = std::move(lectures_.front());
+    if (lectures_.empty()) return nullptr;
+    Lu lu = std::move(lectures_.front());
     lectures_.pop_front();
+    Lecture& l = lu.lecture;
     secret_ = l.secret;
     connu_ = !secret_;
-    if (secret_) return std::nullopt; // never taken, not even as an empty text
+    if (secret_) return nullptr; // never taken, not even as an empty text
     // Our own text comes back as we put it, whatever its bytes. A route that
     // reads each change itself tells which reads were ours: the texts of
     // other programs read before may still wait their turn here.
-    const bool notre = route_->lit_chaque_changement() ? l.nous : route_->possede();
-    if (notre || (relu_ && texte::normalise_sauts(l.texte) == *relu_)) l.texte = mis_;
-    return std::move(l.texte);
+    if (lu.notre) return lu.notre;
+    const bool notre = !route_->lit_chaque_changement() && route_->possede();
+    if (notre || (relu_ && texte::normalise_sauts(l.texte) == *relu_)) return mis_;
+    return std::make_shared<const std::string>(std::move(l.texte));
 }
 
 bool BureauQt::presse_papier_inchange() {
@@ -178,13 +180,13 @@ void BureauQt::met_presse_papier(std::string texte) {
         if (r != texte::normalise_sauts(std::string_view(texte))) relu = std::move(r);
     }
     if (!route_->met_texte(std::move(octets))) throw core::Erreur(core::message_presse_papier);
-    mis_ = std::move(texte);
+    mis_ = std::make_shared<const std::string>(std::move(texte));
     relu_ = std::move(relu);
 }
 
 void BureauQt::vide_presse_papier() {
     if (!route_->vide()) throw core::Erreur(core::message_presse_papier);
-    mis_.clear();
+    mis_ = std::make_shared<const std::string>();
     relu_.reset();
 }
 

@@ -31,7 +31,7 @@ public:
     std::size_t lectures_en_attente() const override { return lectures_.size(); }
     void relire() override;
 
-    std::optional<std::string> lit_presse_papier() override;
+    std::shared_ptr<const std::string> lit_presse_papier() override;
     bool presse_papier_inchange() override;
     void met_presse_papier(std::string texte) override;
     void vide_presse_papier() override;
@@ -52,6 +52,12 @@ private:
     // Reads now and opens the settle, unless a settle is running already.
     void lit_et_repose();
     void recoit(Lecture l);
+    // A text read, and ours as the clipboard then held it when the read
+    // says that it was ours.
+    struct Lu {
+        Lecture lecture;
+        std::shared_ptr<const std::string> notre;
+    };
     void previent_code_page(const QString& caracteres);
 
     QWidget* fenetre_;
@@ -61,14 +67,15 @@ private:
     bool change_ = true;      // a change not read yet (nothing is known at start)
     bool en_lecture_ = false; // a read is on its way
     bool dans_avant_top_ = false;
-    std::deque<Lecture> lectures_; // texts read, not yet given to the watcher
+    std::deque<Lu> lectures_;      // texts read, not yet given to the watcher
     bool connu_ = false;           // the last text read was given to the watcher
     bool secret_ = false;          // the clipboard holds a secret
     // What met_presse_papier() put on the clipboard, and how it reads back:
     // a text that is not valid in the system's encoding comes back changed,
     // and must still count as the same text. Given in place of what is read
-    // only while the route says the clipboard still holds it.
-    std::string mis_;
+    // only while the route says the clipboard still holds it. Shared with
+    // what takes it back: a table put there is not held twice.
+    std::shared_ptr<const std::string> mis_ = std::make_shared<const std::string>();
     std::optional<std::string> relu_;
     QPointer<QMessageBox> avis_code_page_; // a copied text Windows cannot store
 };

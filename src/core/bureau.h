@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,10 @@ public:
     virtual ~Bureau() = default;
 
     // The clipboard's text as it stands (empty when it holds no text), or
-    // nothing when the clipboard cannot be read at this moment.
-    virtual std::optional<std::string> lit_presse_papier() = 0;
+    // null when the clipboard cannot be read at this moment. Shared: the
+    // program's own text comes back as the very text it put there, and the
+    // boxes and the write take it over without a copy.
+    virtual std::shared_ptr<const std::string> lit_presse_papier() = 0;
     // True when the desktop knows that the clipboard has not changed since
     // the last text lit_presse_papier() gave; false when it cannot tell.
     virtual bool presse_papier_inchange() { return false; }

@@ -159,9 +159,9 @@ public:
     void montre_erreur(const std::string& message);
 
 private:
-    // `a_montrer`: where `courant` lies when it is still to go to the
-    // clipboard box, which takes it over once the files are written.
-    void accumule(const std::string& courant, std::string* a_montrer);
+    // `lu`: the text just read (`courant` is then its bytes), still to go
+    // to the clipboard box, which shows it once the files are written.
+    void accumule(const std::string& courant, std::shared_ptr<const std::string> lu);
     // Writes what the files still lack (ecritures.h).
     // `anc_pp`: the snapshot's text when its box does not hold it yet.
     // `au_fond`: a large write may go on its thread (ecriture_de_fond.h).

@@ -23,6 +23,14 @@ std::string copie(const std::string& t) {
     c.assign(t);
     return c;
 }
+
+// A text read, with the same line-break rule as a file, so that it equals
+// its own copy read back from the snapshot file: one with only CR LF pairs
+// (the program's own, a Windows program's) stays the text already shared.
+std::shared_ptr<const std::string> lu_normalise(std::shared_ptr<const std::string> lu) {
+    if (texte::sauts_normaux(*lu)) return lu;
+    return std::make_shared<const std::string>(texte::normalise_sauts(std::string_view(*lu)));
+}
 } // namespace
 
 void Noyau::tick() {
@@ -48,7 +56,7 @@ void Noyau::tick() {
     // A text just read goes to its box once it is kept in the files, and in
     // any case before the tick ends: a later tick that knows the clipboard
     // unchanged takes it from there.
-    std::optional<std::string> lu_texte;
+    std::shared_ptr<const std::string> lu_texte;
     try {
         if (!tient_dossiers()) {
             // Texts copied meanwhile are not taken, not even in memory: the
@@ -56,7 +64,7 @@ void Noyau::tick() {
             // and the read is not left waiting to be taken later.
             if (!bureau_->presse_papier_inchange() || vue_.edite(Boite::pp))
                 if (auto lu = bureau_->lit_presse_papier())
-                    vue_.set_texte(Boite::pp, texte::normalise_sauts(std::move(*lu)));
+                    vue_.set_texte_partage(Boite::pp, lu_normalise(std::move(lu)));
             throw Erreur(message_dossier_occupe(*verrous_.occupe()));
         }
         // The clipboard box already holds the clipboard's text when the
@@ -69,12 +77,10 @@ void Noyau::tick() {
                                   ecritures_.instantane_connu(etat_fichier(fichier_anc_pp));
         bool lisible = !rien_de_neuf;
         if (lisible && !inchange) {
-            // Read with the same line-break rule as a file, so that a text
-            // equals its own copy read back from the snapshot file. A
-            // clipboard that cannot be read now is not an empty text.
-            auto lu = bureau_->lit_presse_papier();
-            if (lu)
-                lu_texte = texte::normalise_sauts(std::move(*lu));
+            // A clipboard that cannot be read now is not an empty text.
+            lu_texte = bureau_->lit_presse_papier();
+            if (lu_texte)
+                lu_texte = lu_normalise(std::move(lu_texte));
             else
                 lisible = false;
         }
@@ -89,12 +95,11 @@ void Noyau::tick() {
                     vue_.set_texte(Boite::anc_pp, copie(courant));
                     ecritures_.instantane_de_la_boite();
                 } else {
-                    accumule(courant, lu_texte ? &*lu_texte : nullptr);
-                    lu_texte.reset(); // its box has it
+                    accumule(courant, std::exchange(lu_texte, nullptr)); // its box has it
                     ecrit = true;
                 }
             }
-            if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
+            if (lu_texte) vue_.set_texte_partage(Boite::pp, std::move(lu_texte));
         }
         if (!ecrit && !echec_au_fond) tente([this] { ecrit_en_attente(nullptr, true); });
         // The cumul file another program saved became the box: the table
@@ -112,7 +117,7 @@ void Noyau::tick() {
         // repeats is still shown once.
         if (!ecriture_) erreur_veilleur_.clear();
     } catch (const Erreur& e) {
-        if (lu_texte) vue_.set_texte(Boite::pp, std::move(*lu_texte));
+        if (lu_texte) vue_.set_texte_partage(Boite::pp, std::move(lu_texte));
         signale_au_veilleur(e.what());
     }
     if (ecriture_) guette_ecriture();
@@ -246,12 +251,12 @@ bool Noyau::tick_interrompu(const std::string& courant) {
     return fin == courant || fin == std::string(texte::crlf) + courant;
 }
 
-void Noyau::accumule(const std::string& courant, std::string* a_montrer) {
+void Noyau::accumule(const std::string& courant, std::shared_ptr<const std::string> lu) {
     // One copy of the text, which its two boxes, the write and the cumul
-    // file's debt share. (courant may be the text moved here.)
-    prend_texte(Pris{std::make_shared<const std::string>(a_montrer ? std::move(*a_montrer)
-                                                                   : copie(courant)),
-                     a_montrer != nullptr});
+    // file's debt share. (courant may be the text given here.)
+    const bool pour_pp = lu != nullptr;
+    prend_texte(Pris{pour_pp ? std::move(lu) : std::make_shared<const std::string>(copie(courant)),
+                     pour_pp});
 }
 
 void Noyau::prend_texte(Pris p) {

@@ -149,6 +149,10 @@ public:
     // Row n becomes `rang` followed by its rest: `rang` is its head as the
     // values left it, which may have more than eleven fields when `long_`.
     void remplace(std::uint32_t n, std::string_view rang, bool long_) {
+        // Values that the row holds already, as a block copied again or a
+        // table taken back into the cumul gives: the row keeps its place,
+        // and the tables made from here on need not write its line again.
+        if (rang == tete(n)) return;
         Entree& e = entrees_[n];
         if (!e.drapeau(cle_a_part) && !rang.starts_with(cle(n))) {
             // The key leaves the row's start: it is kept before the bytes go.

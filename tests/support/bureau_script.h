@@ -38,9 +38,9 @@ public:
     std::function<void()> pendant_notice;
     std::function<void()> pendant_choix;
 
-    std::optional<std::string> lit_presse_papier() override {
-        if (presse_papier_bloque) return std::nullopt;
-        return presse_papier.value_or(std::string());
+    std::shared_ptr<const std::string> lit_presse_papier() override {
+        if (presse_papier_bloque) return nullptr;
+        return std::make_shared<const std::string>(presse_papier.value_or(std::string()));
     }
     void met_presse_papier(std::string t) override {
         if (presse_papier_bloque) throw core::Erreur(core::message_presse_papier);

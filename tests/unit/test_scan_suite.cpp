@@ -411,6 +411,14 @@ TEST(Constructeur, LaSuiteDuTexteCommenceALaPremiereLigneChangee) {
 
     // Nothing new: nothing to write.
     EXPECT_TRUE(k.suite_du_tableau('.').texte.empty());
+    // Values the rows hold already (a block copied again, the table taken
+    // back into the cumul) change nothing: no line to write, no row moved.
+    const std::size_t magasin = k.octets_magasin();
+    ASSERT_TRUE(k.lit(bloc1));
+    ASSERT_TRUE(k.lit("Timestamp\tDOCeq\tTurbidity\r\n2021-01-01 10:01\t9\t1.6\r\n"));
+    const Tableau t4 = k.suite_du_tableau('.');
+    EXPECT_TRUE(t4.texte.empty());
+    EXPECT_EQ(k.octets_magasin(), magasin);
     // Another decimal separator rewrites every line.
     EXPECT_EQ(k.suite_du_tableau(',').texte_depuis, 0u);
 }
