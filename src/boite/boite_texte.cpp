@@ -69,6 +69,11 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
             plus = l;
             plus_longue_ = n;
         }
+        // Grown by doubling as push_back would, but into huge pages: the
+        // index of a large text appended is megabytes of fresh pages, whose
+        // first writes cost more than the index itself on some machines.
+        if (debuts_.size() == debuts_.capacity())
+            util::reserve_grand(debuts_, 2 * debuts_.capacity() + 1024);
         debuts_.push_back(static_cast<std::size_t>(lf + 1 - d));
         p = lf + 1;
     }

@@ -127,7 +127,8 @@ void Noyau::prepare_place(Boite b, std::size_t fin) {
     place_preparee_ = b;
     const std::string& t = vue_.texte(b);
     if (fin <= t.capacity()) {
-        lance_ecriture([debut = t.data() + t.size(), n = fin - t.size()] {
+        // The box's own room past its text's end, which nothing reads.
+        lance_ecriture([debut = const_cast<char*>(t.data()) + t.size(), n = fin - t.size()] {
             util::prepare_pages(debut, n);
             return true;
         });

@@ -4,6 +4,7 @@
 // bytes, and a build touches some three times the cumul's size.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,23 +28,29 @@ inline void grandes_pages([[maybe_unused]] const void* debut, [[maybe_unused]] s
 
 // Makes the pages of [debut, debut + taille) present before they are written,
 // without changing any byte: on a thread of its own, this takes the cost of
-// the first writes away from the thread that then copies into them. Does
-// nothing where the system cannot (before Linux 5.14, elsewhere).
-inline void prepare_pages([[maybe_unused]] const void* debut, [[maybe_unused]] std::size_t taille) {
-#if defined(__linux__)
-    constexpr int populate_write = 23; // MADV_POPULATE_WRITE
+// the first writes away from the thread that then copies into them. Each
+// page is written once, the same value back: asking the system to map the
+// pages (MADV_POPULATE_WRITE) left half the cost to the first real write on
+// a virtual machine, where the host maps a page at its first write.
+inline void prepare_pages(void* debut, std::size_t taille) {
     constexpr std::uintptr_t page = 4096;
+    auto* const octets = static_cast<unsigned char*>(debut);
     const auto adresse = reinterpret_cast<std::uintptr_t>(debut);
-    const std::uintptr_t d = adresse & ~(page - 1);
-    const std::uintptr_t f = (adresse + taille + page - 1) & ~(page - 1);
-    if (taille > 0) madvise(reinterpret_cast<void*>(d), f - d, populate_write);
-#endif
+    // A byte of the range in each page, the first one's own at its start.
+    for (std::size_t i = 0; i < taille; i = (adresse + i + page) / page * page - adresse)
+        std::atomic_ref<unsigned char>(octets[i]).fetch_or(0, std::memory_order_relaxed);
 }
 
-// Reserves room for n elements, with the advice.
+// Reserves room for n elements, with the advice. A container that holds
+// elements already is moved into the new room after the advice, not before:
+// moved first, its bytes would land in small pages.
 template <class Conteneur> void reserve_grand(Conteneur& c, std::size_t n) {
-    c.reserve(n);
-    grandes_pages(c.data(), c.capacity() * sizeof(*c.data()));
+    if (n <= c.capacity()) return;
+    Conteneur nouveau;
+    nouveau.reserve(n);
+    grandes_pages(nouveau.data(), nouveau.capacity() * sizeof(*nouveau.data()));
+    if (!c.empty()) nouveau.assign(c.data(), c.data() + c.size());
+    c.swap(nouveau);
 }
 
 // Room for at least n elements, reserved ahead by half as many again: a

@@ -136,13 +136,21 @@ std::size_t nb_caracteres(std::string_view t, bool en_utf8) {
     if (!en_utf8) return t.size();
     // Every byte but the continuation bytes (10xxxxxx) starts a character.
     // Eight bytes at a time: a byte's bit 6 shifted into its bit 7 leaves
-    // bit 7 set in the continuation bytes alone.
+    // bit 7 set in the continuation bytes alone. Each byte of `compte`
+    // counts its lane's, summed up every 255 words: a population count per
+    // word is a call on processors built for without the instruction.
+    constexpr std::uint64_t octets_16 = 0x00ff00ff00ff00ffu;
     std::size_t suites = 0, i = 0;
-    for (; i + 8 <= t.size(); i += 8) {
-        std::uint64_t huit;
-        std::memcpy(&huit, t.data() + i, 8);
-        suites +=
-            static_cast<std::size_t>(std::popcount(huit & ~(huit << 1) & 0x8080808080808080u));
+    while (i + 8 <= t.size()) {
+        std::uint64_t compte = 0;
+        for (int k = 0; k < 255 && i + 8 <= t.size(); ++k, i += 8) {
+            std::uint64_t huit;
+            std::memcpy(&huit, t.data() + i, 8);
+            compte += (huit & ~(huit << 1) & 0x8080808080808080u) >> 7;
+        }
+        // The eight counts (255 at most) in four lanes of 16 bits, then summed.
+        const std::uint64_t paires = (compte & octets_16) + (compte >> 8 & octets_16);
+        suites += static_cast<std::size_t>(paires * 0x0001000100010001u >> 48);
     }
     for (; i < t.size(); ++i)
         suites += suite_utf8(t[i]) ? 1 : 0;

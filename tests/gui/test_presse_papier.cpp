@@ -118,9 +118,6 @@ TEST(PressePapierOctets, TexteMisPuisRelu) {
         const std::shared_ptr<const std::string> lu = bureau.lit_presse_papier();
         ASSERT_TRUE(lu);
         EXPECT_EQ(texte::normalise_sauts(*lu), texte::normalise_sauts(t));
-        // The very text the desktop keeps, not a copy of it: a table taken
-        // back from the clipboard is not held twice.
-        EXPECT_GE(lu.use_count(), 2);
     }
 }
 

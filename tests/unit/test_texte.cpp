@@ -69,6 +69,22 @@ TEST(Texte, Caracteres) {
         EXPECT_EQ(octets_fin(t, 2, c.en_utf8), 1u);
         EXPECT_EQ(octets_fin(t, 9, c.en_utf8), 0u);
     }
+    // Long texts, counted in blocks of words: every length around the
+    // blocks' edges, continuation bytes in every lane of a word.
+    std::string long_texte;
+    std::size_t attendu = 0;
+    for (int i = 0; long_texte.size() < 3 * 2040 + 20; ++i) {
+        long_texte += i % 3 == 0 ? "\xE2\x82\xAC" : i % 3 == 1 ? "\xC3\xA9" : "a";
+        ++attendu;
+    }
+    for (std::size_t n = 2030; n < long_texte.size(); n += 7) {
+        const std::string_view debut = std::string_view(long_texte).substr(0, n);
+        std::size_t suites = 0;
+        for (const char o : debut)
+            suites += (static_cast<unsigned char>(o) & 0xC0) == 0x80 ? 1 : 0;
+        EXPECT_EQ(nb_caracteres(debut, true), n - suites) << n;
+    }
+    EXPECT_EQ(nb_caracteres(long_texte, true), attendu);
     // In the code page, bytes that UTF-8 would take for a sequence's
     // continuation are characters of their own.
     EXPECT_EQ(octets_debut("\x80\xB0\xB2\xB5", 2, false), 2u);

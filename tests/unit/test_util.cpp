@@ -1,3 +1,4 @@
+#include "grandes_pages.h"
 #include "util.h"
 
 #include <gtest/gtest.h>
@@ -182,4 +183,26 @@ TEST(RemplaceChamp, GardeLaFinDUneLongueLigne) {
     std::string ligne = "a_b_" + reste;
     remplace_champ("X", ligne, '_', 2);
     EXPECT_EQ(ligne, "a_X_" + reste);
+}
+
+// Growing a large buffer keeps its elements and gives the room asked; the
+// pages made ready past a text's end leave every byte as it was.
+TEST(GrandesPages, PlaceAgrandieEtPagesPretes) {
+    std::string t(3 << 20, 'a');
+    t[12345] = 'b';
+    const std::string avant = t;
+    reserve_grand(t, 8 << 20);
+    EXPECT_GE(t.capacity(), std::size_t{8} << 20);
+    EXPECT_EQ(t, avant);
+    std::vector<std::size_t> v = {1, 2, 3};
+    reserve_grand(v, 1 << 20);
+    EXPECT_EQ(v, (std::vector<std::size_t>{1, 2, 3}));
+    // A range that starts and ends inside pages.
+    std::vector<unsigned char> octets(5 * 4096 + 100);
+    for (std::size_t i = 0; i < octets.size(); ++i)
+        octets[i] = static_cast<unsigned char>(i * 7);
+    const std::vector<unsigned char> copie = octets;
+    prepare_pages(octets.data() + 33, octets.size() - 66);
+    prepare_pages(octets.data(), 0);
+    EXPECT_EQ(octets, copie);
 }
