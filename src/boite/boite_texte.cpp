@@ -81,6 +81,14 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
 }
 
 void BoiteTexte::indexe_tout() {
+    if (index_de_ && partage_ && index_de_->partage_ == partage_) {
+        std::vector<std::size_t>().swap(debuts_);
+        util::reserve_grand(debuts_, index_de_->debuts_.size());
+        debuts_.assign(index_de_->debuts_.begin(), index_de_->debuts_.end());
+        plus_longue_ = index_de_->plus_longue_;
+        mesure_largeur();
+        return;
+    }
     // The line count guessed from the first megabyte saves growing the
     // index by steps; a wrong guess is trimmed afterwards.
     const std::size_t echantillon = std::min<std::size_t>(octets().size(), 1u << 20);
@@ -146,6 +154,13 @@ void BoiteTexte::set_texte(std::string t) {
 void BoiteTexte::set_texte_partage(std::shared_ptr<const std::string> t) {
     if (!t) t = std::make_shared<const std::string>();
     remplace_tout({}, std::move(t));
+}
+
+void BoiteTexte::set_texte_comme(const BoiteTexte& autre) {
+    if (!autre.partage_) return set_texte(autre.propres_);
+    index_de_ = &autre;
+    remplace_tout({}, autre.partage_);
+    index_de_ = nullptr;
 }
 
 std::string& BoiteTexte::propres() {

@@ -52,6 +52,9 @@ public:
     // The same with a text that others hold too (another box, a write under
     // way): it is not copied until the box must change it.
     void set_texte_partage(std::shared_ptr<const std::string> t);
+    // The text that `autre` shows shared, with its line index copied rather
+    // than made again: two boxes that show one large text scan it once.
+    void set_texte_comme(const BoiteTexte& autre);
     // Appends at the end; a view scrolled to the end stays at the end, and a
     // caret at the end (with nothing selected) moves to the new end.
     void ajoute(std::string_view fin);
@@ -285,7 +288,10 @@ private:
     mutable std::vector<std::pair<std::size_t, std::size_t>> reperes_unites_;
     std::vector<std::size_t> debuts_{0};
     std::size_t plus_longue_ = 0; // the line with the most bytes
-    qreal largeur_ = 0;           // widest line seen, in pixels
+    // A box that shows the text being installed, whose index indexe_tout
+    // copies (set_texte_comme).
+    const BoiteTexte* index_de_ = nullptr;
+    qreal largeur_ = 0; // widest line seen, in pixels
     int hauteur_ = 1;
     std::size_t curseur_ = 0, ancre_ = 0;
     qreal x_vise_ = -1; // kept while the caret goes up and down

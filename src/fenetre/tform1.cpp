@@ -322,7 +322,15 @@ void TForm1::set_texte(core::Boite b, std::string t) {
 }
 
 void TForm1::set_texte_partage(core::Boite b, std::shared_ptr<const std::string> t) {
-    boite(b)->set_texte_partage(std::move(t));
+    // The clipboard box and box 1 show the same text taken: the second
+    // one's index is the first one's.
+    BoiteTexte* const autre = b == core::Boite::pp       ? Memo_anc_pp
+                              : b == core::Boite::anc_pp ? memo_pp
+                                                         : nullptr;
+    if (autre && t && &autre->texte() == t.get())
+        boite(b)->set_texte_comme(*autre);
+    else
+        boite(b)->set_texte_partage(std::move(t));
     if (b == core::Boite::tableau) tableau_change(0);
 }
 
@@ -445,8 +453,8 @@ void TForm1::affiche_compteurs() {
         const std::string& t = b->texte();
         if (c.generation == b->generation() && c.taille <= t.size())
             mesure(k).prolonge(t, c.taille);
-        else if (k == core::Boite::anc_pp && (t.data() == memo_pp->texte().data() ||
-                                              t == memo_pp->texte()))
+        else if (k == core::Boite::anc_pp &&
+                 (t.data() == memo_pp->texte().data() || t == memo_pp->texte()))
             mesure(k) = mesure(core::Boite::pp); // the text just taken, in both boxes
         else
             mesure(k).mesure(t);

@@ -88,6 +88,33 @@ TEST(BoiteTexte, UnTextePartageNEstCopieQuAuChangement) {
     verifie(b, *suite);
 }
 
+// A box shown the text that another box shows shared takes that box's
+// index: the same lines and widest line as its own scan gives, whatever it
+// showed before; an own text is copied as set_texte would.
+TEST(BoiteTexte, LeMemeTexteQuUneAutreBoite) {
+    auto t = std::make_shared<const std::string>(lignes_de_sonde(20000) + "ligne la plus longue " +
+                                                 std::string(300, 'x') + "\r\nfin");
+    BoiteTexte a, b, seule;
+    a.set_texte_partage(t);
+    seule.set_texte_partage(t);
+    for (const std::string& avant :
+         {std::string(), std::string("autre\r\ntexte"), t->substr(0, 5000)}) {
+        SCOPED_TRACE(avant.size());
+        b.set_texte(avant);
+        b.set_texte_comme(a);
+        EXPECT_EQ(b.texte().data(), t->data());
+        verifie(b, *t);
+        EXPECT_EQ(b.horizontalScrollBar()->maximum(), seule.horizontalScrollBar()->maximum());
+        EXPECT_EQ(b.verticalScrollBar()->maximum(), seule.verticalScrollBar()->maximum());
+    }
+    tape(b, "z");
+    EXPECT_EQ(a.texte(), *t);
+    BoiteTexte propre;
+    propre.set_texte("a\r\nb");
+    b.set_texte_comme(propre);
+    verifie(b, "a\r\nb");
+}
+
 // While its text is read elsewhere the box refuses the user's edits (keys,
 // undo, paste) and still takes the program's.
 TEST(BoiteTexte, EnLectureSeuleSeulLeProgrammeEcrit) {
