@@ -333,7 +333,16 @@ TEST_F(PressePapierX11Test, UnTexteCopieParUnWidgetNEstPasLeNotre) {
     for (const std::string& t : copies) {
         SCOPED_TRACE(t);
         const qsizetype avant = changements->count();
+        // Qt claims the clipboard with the last server time it has seen; on
+        // a loaded machine that time may still be older than the route's
+        // claim, and the server then refuses it ("Cannot set X11 selection
+        // owner"). A user's copy comes with a fresh event: tried again after
+        // Qt has read its events, as the next key press would be.
         QGuiApplication::clipboard()->setText(QString::fromStdString(t));
+        for (int essai = 0; essai < 20 && pp->possede(); ++essai) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+            QGuiApplication::clipboard()->setText(QString::fromStdString(t));
+        }
         EXPECT_FALSE(pp->possede());
         ASSERT_TRUE(attend(*changements, avant + 1));
         EXPECT_FALSE(pp->possede());
