@@ -297,11 +297,19 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
 
     for (auto it = ib; it != debuts_.end(); ++it)
         *it = *it + nouveau.size() - (b - a);
-    std::vector<std::size_t> nouveaux;
+    // The new line starts go in place, counted first: a table's large end
+    // has a million of them, and an index grown by steps into small pages
+    // costs more than the scan.
+    std::size_t nouvelles = 0;
     for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))
-        nouveaux.push_back(a + p + 1);
-    const auto ici = debuts_.erase(ia, ib);
-    debuts_.insert(ici, nouveaux.begin(), nouveaux.end());
+        ++nouvelles;
+    const auto ici = static_cast<std::size_t>(debuts_.erase(ia, ib) - debuts_.begin());
+    if (debuts_.size() + nouvelles > debuts_.capacity())
+        util::reserve_grand(debuts_, 2 * (debuts_.size() + nouvelles));
+    debuts_.insert(debuts_.begin() + static_cast<std::ptrdiff_t>(ici), nouvelles, 0);
+    std::size_t k = ici;
+    for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))
+        debuts_[k++] = a + p + 1;
     std::string ote = octets().substr(a, b - a);
     std::string& propres = this->propres();
     // A large end that grows the text (a table's new rows) leaves room for
@@ -312,9 +320,9 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
     propres.replace(a, b - a, nouveau);
 
     if (!touchee && plus_longue_ > premiere + retirees)
-        plus_longue_ = plus_longue_ + nouveaux.size() - retirees;
+        plus_longue_ = plus_longue_ + nouvelles - retirees;
     std::size_t meilleure = premiere, nouvelle = 0;
-    for (std::size_t n = premiere; n <= premiere + nouveaux.size(); ++n)
+    for (std::size_t n = premiere; n <= premiere + nouvelles; ++n)
         if (longueur(n) > nouvelle) {
             nouvelle = longueur(n);
             meilleure = n;

@@ -5,6 +5,7 @@
 
 #include "ajout.h"
 #include "fichiers.h"
+#include "grandes_pages.h"
 #include "nom_propose.h"
 
 namespace core {
@@ -50,7 +51,7 @@ void Noyau::efface_1_et_pp() {
 }
 
 void Noyau::met_cumul_au_presse_papier() {
-    bureau_->met_presse_papier(vue_.texte(Boite::cumul));
+    bureau_->met_presse_papier(util::copie_grande(vue_.texte(Boite::cumul)));
 }
 
 void Noyau::termine_copie_cumul() {
@@ -79,7 +80,7 @@ void Noyau::termine_copie_cumul() {
 
 void Noyau::copie_tableau() {
     if (!tableau_pret()) return;
-    bureau_->met_presse_papier(vue_.texte(Boite::tableau));
+    bureau_->met_presse_papier(util::copie_grande(vue_.texte(Boite::tableau)));
     vue_.affiche_compteurs();
 }
 

@@ -16,14 +16,6 @@ namespace {
 // How often a tick looks whether the write on its thread is done.
 constexpr std::chrono::milliseconds ecoute_ecriture{20};
 
-// A copy of a text that may be large, in huge pages where offered.
-std::string copie(const std::string& t) {
-    std::string c;
-    util::reserve_grand(c, t.size());
-    c.assign(t);
-    return c;
-}
-
 // A text read, with the same line-break rule as a file, so that it equals
 // its own copy read back from the snapshot file: one with only CR LF pairs
 // (the program's own, a Windows program's) stays the text already shared.
@@ -92,7 +84,7 @@ void Noyau::tick() {
             charge_instantane();
             if (courant != vue_.texte(Boite::anc_pp)) {
                 if (tick_interrompu(courant)) {
-                    vue_.set_texte(Boite::anc_pp, copie(courant));
+                    vue_.set_texte(Boite::anc_pp, util::copie_grande(courant));
                     ecritures_.instantane_de_la_boite();
                 } else {
                     accumule(courant, std::exchange(lu_texte, nullptr)); // its box has it
@@ -256,7 +248,8 @@ void Noyau::accumule(const std::string& courant, std::shared_ptr<const std::stri
     // One copy of the text, which its two boxes, the write and the cumul
     // file's debt share. (courant may be the text given here.)
     const bool pour_pp = lu != nullptr;
-    prend_texte(Pris{pour_pp ? std::move(lu) : std::make_shared<const std::string>(copie(courant)),
+    prend_texte(Pris{pour_pp ? std::move(lu)
+                             : std::make_shared<const std::string>(util::copie_grande(courant)),
                      pour_pp});
 }
 

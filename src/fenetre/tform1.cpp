@@ -3,6 +3,7 @@
 #include "chemins.h"
 #include "compteurs.h"
 #ifdef GLANETTE_GRAPHIQUE
+#include "grandes_pages.h"
 #include "graphique.h"
 #endif
 #include "modele_liste.h"
@@ -51,7 +52,7 @@ TForm1::TForm1(FabriqueBureau fabrique, QWidget* parent) : QMainWindow(parent) {
          {core::Boite::pp, core::Boite::anc_pp, core::Boite::cumul, core::Boite::tableau})
         boite(b)->set_copieur([this](std::string_view t) {
             try {
-                bureau_->met_presse_papier(std::string(t));
+                bureau_->met_presse_papier(util::copie_grande(t));
                 return true;
             } catch (const core::Erreur&) {
                 return false; // Qt's clipboard takes it

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -58,6 +60,14 @@ template <class Conteneur> void reserve_grand(Conteneur& c, std::size_t n) {
 // now and then, not whole at every call as an exact reserve would.
 template <class Conteneur> void reserve_en_avance(Conteneur& c, std::size_t n) {
     if (c.capacity() < n) reserve_grand(c, n + n / 2);
+}
+
+// A copy of a text that may be large, in huge pages where offered.
+inline std::string copie_grande(std::string_view t) {
+    std::string c;
+    reserve_grand(c, t.size());
+    c.assign(t);
+    return c;
 }
 
 } // namespace util
