@@ -69,23 +69,22 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
             plus = l;
             plus_longue_ = n;
         }
-        // Grown by doubling as push_back would, but into huge pages: the
-        // index of a large text appended is megabytes of fresh pages, whose
-        // first writes cost more than the index itself on some machines.
-        if (debuts_.size() == debuts_.capacity())
-            util::reserve_grand(debuts_, 2 * debuts_.capacity() + 1024);
+        // Grown ahead into huge pages: the index of a large text appended is
+        // megabytes of fresh pages, whose first writes cost more than the
+        // index itself on some machines.
+        util::reserve_en_avance(debuts_, debuts_.size() + 1);
         debuts_.push_back(static_cast<std::size_t>(lf + 1 - d));
         p = lf + 1;
     }
     if (octets().size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
 }
 
-void BoiteTexte::indexe_tout() {
-    if (index_de_ && partage_ && index_de_->partage_ == partage_) {
+void BoiteTexte::indexe_tout(const BoiteTexte* comme) {
+    if (comme && partage_ && comme->partage_ == partage_) {
         std::vector<std::size_t>().swap(debuts_);
-        util::reserve_grand(debuts_, index_de_->debuts_.size());
-        debuts_.assign(index_de_->debuts_.begin(), index_de_->debuts_.end());
-        plus_longue_ = index_de_->plus_longue_;
+        util::reserve_grand(debuts_, comme->debuts_.size());
+        debuts_.assign(comme->debuts_.begin(), comme->debuts_.end());
+        plus_longue_ = comme->plus_longue_;
         mesure_largeur();
         return;
     }
@@ -158,9 +157,7 @@ void BoiteTexte::set_texte_partage(std::shared_ptr<const std::string> t) {
 
 void BoiteTexte::set_texte_comme(const BoiteTexte& autre) {
     if (!autre.partage_) return set_texte(autre.propres_);
-    index_de_ = &autre;
-    remplace_tout({}, autre.partage_);
-    index_de_ = nullptr;
+    remplace_tout({}, autre.partage_, &autre);
 }
 
 std::string& BoiteTexte::propres() {
@@ -172,7 +169,8 @@ std::string& BoiteTexte::propres() {
 }
 
 // `partage`, when given, is the new text; `propre` otherwise.
-void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::string> partage) {
+void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::string> partage,
+                               const BoiteTexte* comme) {
     const std::string& t = partage ? *partage : propre;
     // The new text takes the old one's place; the old bytes go at once,
     // before anything else is built.
@@ -210,7 +208,7 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
         if (ote > 0) signale_changement(0, octets(), 0);
         installe();
         oublie_depuis(0);
-        indexe_tout();
+        indexe_tout(comme);
         curseur_ = ancre_ = 0;
         x_vise_ = -1;
         met_a_jour_barres();
@@ -304,8 +302,7 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
     for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))
         ++nouvelles;
     const auto ici = static_cast<std::size_t>(debuts_.erase(ia, ib) - debuts_.begin());
-    if (debuts_.size() + nouvelles > debuts_.capacity())
-        util::reserve_grand(debuts_, 2 * (debuts_.size() + nouvelles));
+    util::reserve_en_avance(debuts_, debuts_.size() + nouvelles);
     debuts_.insert(debuts_.begin() + static_cast<std::ptrdiff_t>(ici), nouvelles, 0);
     std::size_t k = ici;
     for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))

@@ -195,7 +195,8 @@ private:
     std::size_t longueur(std::size_t n) const { return fin(n) - debut(n); }
     std::size_t ligne_de(std::size_t pos) const;
     void indexe(std::size_t depuis, std::size_t plus);
-    void indexe_tout();
+    // `comme`: a box that shows this very shared text, whose index is copied.
+    void indexe_tout(const BoiteTexte* comme = nullptr);
     void recherche_plus_longue();
     std::string echange(std::size_t a, std::size_t b, std::string nouveau);
     // The same for a part of the text, from the new bytes where they lie.
@@ -275,7 +276,8 @@ private:
     const std::string& octets() const { return texte(); }
     // The box's own bytes, to change them: a shared text is copied first.
     std::string& propres();
-    void remplace_tout(std::string propre, std::shared_ptr<const std::string> partage);
+    void remplace_tout(std::string propre, std::shared_ptr<const std::string> partage,
+                       const BoiteTexte* comme = nullptr);
     std::string propres_;
     std::shared_ptr<const std::string> partage_;
     mutable std::deque<Disposee> disposees_;
@@ -288,10 +290,7 @@ private:
     mutable std::vector<std::pair<std::size_t, std::size_t>> reperes_unites_;
     std::vector<std::size_t> debuts_{0};
     std::size_t plus_longue_ = 0; // the line with the most bytes
-    // A box that shows the text being installed, whose index indexe_tout
-    // copies (set_texte_comme).
-    const BoiteTexte* index_de_ = nullptr;
-    qreal largeur_ = 0; // widest line seen, in pixels
+    qreal largeur_ = 0;           // widest line seen, in pixels
     int hauteur_ = 1;
     std::size_t curseur_ = 0, ancre_ = 0;
     qreal x_vise_ = -1; // kept while the caret goes up and down

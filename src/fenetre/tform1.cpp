@@ -2,8 +2,8 @@
 
 #include "chemins.h"
 #include "compteurs.h"
-#ifdef GLANETTE_GRAPHIQUE
 #include "grandes_pages.h"
+#ifdef GLANETTE_GRAPHIQUE
 #include "graphique.h"
 #endif
 #include "modele_liste.h"
