@@ -150,6 +150,25 @@ void BureauQt::relire() {
 }
 
 void BureauQt::met_presse_papier(std::string texte) {
+    // The clipboard serves the text as the system's encoding decodes it.
+    // Well-formed UTF-8 decodes and encodes back to itself (but for a
+    // leading byte-order mark, which the decoder drops): only other bytes
+    // need the round trip through Qt to learn what will be served.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+#ifndef _WIN32
+    // A cumul or a table: UTF-8 with CR LF breaks. The route serves the very
+    // text kept to know it when it reads back, its breaks made LF piece by
+    // piece as readers take it: no converted copy of a large text is made
+    // before the clipboard is ours.
+    if (texte::utf8 && texte::sauts_normaux(texte) && texte::utf8_bien_forme(texte) &&
+        !texte.starts_with(bom)) {
+        auto mis = std::make_shared<const std::string>(std::move(texte));
+        if (!route_->met_texte_crlf(mis)) throw core::Erreur(core::message_presse_papier);
+        mis_ = std::move(mis);
+        relu_.reset();
+        return;
+    }
+#endif
     // The breaks are changed on the bytes, in one pass: QString::replace on
     // a whole text is quadratic (Qt 6.4; 50 MB took 14 s).
 #ifdef _WIN32
@@ -158,11 +177,6 @@ void BureauQt::met_presse_papier(std::string texte) {
     // Other programs on Linux expect LF line breaks.
     std::string octets = texte::crlf_en_lf(texte);
 #endif
-    // The clipboard serves the text as the system's encoding decodes it.
-    // Well-formed UTF-8 decodes and encodes back to itself (but for a
-    // leading byte-order mark, which the decoder drops): only other bytes
-    // need the round trip through Qt to learn what will be served.
-    constexpr std::string_view bom = "\xEF\xBB\xBF";
     const bool tel_quel = texte::utf8 && texte::utf8_bien_forme(octets) && !octets.starts_with(bom);
     if (!tel_quel) {
         const QByteArray b =

@@ -46,6 +46,11 @@ public:
     // taken now. The text is given: a route that serves the bytes keeps them
     // without a copy.
     virtual bool met_texte(std::string texte) = 0;
+    // The same with a text whose line breaks are CR LF, shared with the
+    // caller, who never changes it: on Linux its pairs go out as LF. A route
+    // that serves the bytes itself converts them piece by piece as readers
+    // take them; the others are given a converted copy.
+    virtual bool met_texte_crlf(std::shared_ptr<const std::string> texte);
     virtual bool vide() = 0;
 
     // True while the clipboard still holds the text met_texte() put there

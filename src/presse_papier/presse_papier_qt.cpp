@@ -9,6 +9,14 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+bool PressePapier::met_texte_crlf(std::shared_ptr<const std::string> texte) {
+#ifdef Q_OS_WIN
+    return met_texte(*texte);
+#else
+    return met_texte(texte::crlf_en_lf(*texte));
+#endif
+}
+
 bool octets_de_texte_latin1(std::string_view octets) {
     return octets.find('\0') == std::string_view::npos;
 }

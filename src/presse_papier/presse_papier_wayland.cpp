@@ -13,6 +13,9 @@ void PressePapierWayland::demande_lecture() {}
 bool PressePapierWayland::met_texte(std::string) {
     return false;
 }
+bool PressePapierWayland::met_texte_crlf(std::shared_ptr<const std::string>) {
+    return false;
+}
 bool PressePapierWayland::vide() {
     return false;
 }
@@ -205,6 +208,11 @@ bool PressePapierWayland::met_texte(std::string texte) {
     fil_->envoie({FilWayland::Commande::met, std::make_shared<const std::string>(std::move(texte)),
                   ++generation_});
     return true;
+}
+
+bool PressePapierWayland::met_texte_crlf(std::shared_ptr<const std::string> texte) {
+    if (!fil_) return x11_ && x11_->met_texte_crlf(std::move(texte));
+    return PressePapier::met_texte_crlf(std::move(texte));
 }
 
 bool PressePapierWayland::vide() {

@@ -36,6 +36,7 @@ public:
     bool signale_changements() const override { return true; }
     void demande_lecture() override;
     bool met_texte(std::string texte) override;
+    bool met_texte_crlf(std::shared_ptr<const std::string> texte) override;
     bool vide() override;
     bool possede() const override;
 

@@ -469,6 +469,11 @@ bool PressePapierX11::met_texte(std::string texte) {
     return serveur_->met(std::move(texte));
 }
 
+bool PressePapierX11::met_texte_crlf(std::shared_ptr<const std::string> texte) {
+    if (!serveur_ || !lecteur_->utf8) return PressePapier::met_texte_crlf(std::move(texte));
+    return serveur_->met_crlf(std::move(texte));
+}
+
 bool PressePapierX11::vide() {
     return serveur_ && serveur_->vide();
 }
@@ -501,6 +506,9 @@ std::unique_ptr<PressePapier> cree_presse_papier_x11(QObject*) {
 }
 
 bool PressePapierX11::met_texte(std::string) {
+    return false;
+}
+bool PressePapierX11::met_texte_crlf(std::shared_ptr<const std::string>) {
     return false;
 }
 bool PressePapierX11::vide() {

@@ -3,6 +3,7 @@
 // clipboard) and waits for the server's answer, which comes at once.
 #include "serveur_x11.h"
 #include "connexion_x11.h"
+#include "texte.h"
 
 #include <QString>
 
@@ -48,6 +49,25 @@ constexpr const char* noms_atomes[nb_atomes] = {
 
 using Texte = std::shared_ptr<const std::string>;
 
+// A text as we serve it: its bytes, sent with every CR LF as LF when
+// `sans_cr`, piece by piece, so that no converted copy is ever made whole.
+struct Servi {
+    Texte octets;
+    bool sans_cr = false;
+
+    std::size_t taille() const {
+        return sans_cr ? texte::taille_crlf_en_lf(*octets) : octets->size();
+    }
+    // The bytes served from byte `de` of the text up to byte `a`.
+    void morceau(std::size_t de, std::size_t a, std::string& sortie) const {
+        sortie.clear();
+        if (sans_cr)
+            texte::ajoute_crlf_en_lf(*octets, de, a, sortie);
+        else
+            sortie.append(*octets, de, a - de);
+    }
+};
+
 // STRING is Latin-1: what it cannot hold becomes '?'.
 Texte en_latin1(const std::string& utf8) {
     if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; }))
@@ -68,7 +88,7 @@ struct ServeurX11::Fil : x11::Connexion {
     std::mutex m;
     std::condition_variable cv;
     struct Ordre {
-        Texte texte; // nothing: leave the clipboard to nobody
+        Servi texte; // no bytes: leave the clipboard to nobody
         uint64_t numero = 0;
     };
     std::optional<Ordre> ordre;
@@ -77,17 +97,18 @@ struct ServeurX11::Fil : x11::Connexion {
 
     // Touched by the serving thread only.
     std::optional<Ordre> en_cours; // waits for the server's time
-    Texte texte;                   // what we serve while we own the clipboard
+    Servi texte;                   // what we serve while we own the clipboard
     xcb_timestamp_t depuis = XCB_CURRENT_TIME;
     struct Transfert {
         xcb_window_t lecteur;
         xcb_atom_t propriete;
         xcb_atom_t type;
-        Texte octets;
-        std::size_t envoyes = 0;
+        Servi texte;
+        std::size_t envoyes = 0; // bytes of the text, before any conversion
         horloge::time_point echeance;
     };
     std::vector<Transfert> transferts;
+    std::string piece; // the piece being sent, its room kept from one to the next
 
     ~Fil() { arrete_fil(); }
 
@@ -105,7 +126,7 @@ struct ServeurX11::Fil : x11::Connexion {
     }
 
     // From the window's thread.
-    bool ordonne(Texte t) {
+    bool ordonne(Servi t) {
         std::unique_lock verrou(m);
         const uint64_t n = ++numero;
         ordre = Ordre{std::move(t), n};
@@ -176,7 +197,7 @@ struct ServeurX11::Fil : x11::Connexion {
         case XCB_SELECTION_CLEAR: {
             const auto* e = reinterpret_cast<const xcb_selection_clear_event_t*>(ev);
             if (e->selection == atomes[clipboard] && e->owner == fenetre) {
-                texte.reset();
+                texte = {};
                 sert = false;
             }
             return;
@@ -197,13 +218,19 @@ struct ServeurX11::Fil : x11::Connexion {
         // A reader took the last piece: the next one.
         for (auto it = transferts.begin(); it != transferts.end(); ++it) {
             if (it->lecteur != ev->window || it->propriete != ev->atom) continue;
-            const std::size_t n = std::min(morceau, it->octets->size() - it->envoyes);
+            const std::size_t taille = it->texte.octets->size();
+            // A piece converted may come out shorter, never empty before the end.
+            piece.clear();
+            while (piece.empty() && it->envoyes < taille) {
+                const std::size_t a = std::min(taille, it->envoyes + morceau);
+                it->texte.morceau(it->envoyes, a, piece);
+                it->envoyes = a;
+            }
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, it->lecteur, it->propriete, it->type, 8,
-                                static_cast<uint32_t>(n), it->octets->data() + it->envoyes);
-            it->envoyes += n;
+                                static_cast<uint32_t>(piece.size()), piece.data());
             it->echeance = horloge::now() + delai_transfert;
             // The empty piece ends the transfer.
-            if (n == 0) termine(it);
+            if (piece.empty()) termine(it);
             xcb_flush(c);
             return;
         }
@@ -212,7 +239,7 @@ struct ServeurX11::Fil : x11::Connexion {
     void execute(xcb_timestamp_t heure) {
         Ordre o = std::move(*en_cours);
         en_cours.reset();
-        const bool prendre = o.texte != nullptr;
+        const bool prendre = o.texte.octets != nullptr;
         xcb_set_selection_owner(c, prendre ? fenetre : XCB_NONE, atomes[clipboard], heure);
         Reponse<xcb_get_selection_owner_reply_t> r(xcb_get_selection_owner_reply(
             c, xcb_get_selection_owner(c, atomes[clipboard]), nullptr));
@@ -223,7 +250,7 @@ struct ServeurX11::Fil : x11::Connexion {
             depuis = heure;
             sert = true;
         } else if (!prendre || proprietaire != fenetre) {
-            texte.reset();
+            texte = {};
             sert = false;
         }
         repond(o.numero, ok);
@@ -232,7 +259,7 @@ struct ServeurX11::Fil : x11::Connexion {
     void demande(const xcb_selection_request_event_t* ev) {
         // Readers from before ICCCM name no property: the target's name is used.
         const xcb_atom_t propriete = ev->property == XCB_NONE ? ev->target : ev->property;
-        const bool a_nous = texte && ev->selection == atomes[clipboard] &&
+        const bool a_nous = texte.octets && ev->selection == atomes[clipboard] &&
                             (ev->time == XCB_CURRENT_TIME || ev->time >= depuis);
         bool servi = false;
         if (a_nous) {
@@ -252,7 +279,9 @@ struct ServeurX11::Fil : x11::Connexion {
             } else if (ev->target == atomes[texte_utf8] || ev->target == atomes[texte_brut]) {
                 servi = envoie(ev->requestor, propriete, ev->target, texte);
             } else if (ev->target == XCB_ATOM_STRING) {
-                servi = envoie(ev->requestor, propriete, XCB_ATOM_STRING, en_latin1(*texte));
+                std::string utf8;
+                texte.morceau(0, texte.octets->size(), utf8);
+                servi = envoie(ev->requestor, propriete, XCB_ATOM_STRING, {en_latin1(utf8)});
             }
         }
         xcb_selection_notify_event_t n{};
@@ -267,25 +296,26 @@ struct ServeurX11::Fil : x11::Connexion {
         xcb_flush(c);
     }
 
-    bool envoie(xcb_window_t lecteur, xcb_atom_t propriete, xcb_atom_t type, Texte octets) {
-        if (octets->size() <= morceau) {
+    bool envoie(xcb_window_t lecteur, xcb_atom_t propriete, xcb_atom_t type, Servi t) {
+        if (t.octets->size() <= morceau) {
+            t.morceau(0, t.octets->size(), piece);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, lecteur, propriete, type, 8,
-                                static_cast<uint32_t>(octets->size()), octets->data());
+                                static_cast<uint32_t>(piece.size()), piece.data());
             return true;
         }
-        // In pieces: each one goes once the reader deleted the last.
-        const auto taille =
-            static_cast<uint32_t>(std::min<std::size_t>(octets->size(), UINT32_MAX));
+        // In pieces: each one goes once the reader deleted the last. The
+        // size announced is the exact count, which readers reserve.
+        const auto taille = static_cast<uint32_t>(std::min<std::size_t>(t.taille(), UINT32_MAX));
         const uint32_t masque = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c, lecteur, XCB_CW_EVENT_MASK, &masque);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, lecteur, propriete, atomes[incr], 32, 1,
                             &taille);
         // A reader asking again on the same property starts over.
-        std::erase_if(transferts, [&](const Transfert& t) {
-            return t.lecteur == lecteur && t.propriete == propriete;
+        std::erase_if(transferts, [&](const Transfert& autre) {
+            return autre.lecteur == lecteur && autre.propriete == propriete;
         });
         transferts.push_back(
-            {lecteur, propriete, type, std::move(octets), 0, horloge::now() + delai_transfert});
+            {lecteur, propriete, type, std::move(t), 0, horloge::now() + delai_transfert});
         return true;
     }
 
@@ -325,11 +355,15 @@ std::unique_ptr<ServeurX11> ServeurX11::ouvre() {
 }
 
 bool ServeurX11::met(std::string utf8) {
-    return fil_->ordonne(std::make_shared<const std::string>(std::move(utf8)));
+    return fil_->ordonne({std::make_shared<const std::string>(std::move(utf8))});
+}
+
+bool ServeurX11::met_crlf(std::shared_ptr<const std::string> utf8) {
+    return fil_->ordonne({std::move(utf8), true});
 }
 
 bool ServeurX11::vide() {
-    return fil_->ordonne(nullptr);
+    return fil_->ordonne({});
 }
 
 uint32_t ServeurX11::fenetre() const {

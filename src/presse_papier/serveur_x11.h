@@ -25,6 +25,9 @@ public:
     // Takes the clipboard, serving these UTF-8 bytes; false when the server
     // did not make us its owner.
     bool met(std::string utf8);
+    // The same with a text shared with the caller, whose CR LF pairs are
+    // served as LF: converted piece by piece as readers take them.
+    bool met_crlf(std::shared_ptr<const std::string> utf8);
     // Leaves the clipboard to nobody, whoever held it.
     bool vide();
 

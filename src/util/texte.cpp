@@ -67,21 +67,41 @@ std::string normalise_sauts(std::string_view t) {
 std::string crlf_en_lf(std::string_view t) {
     std::string r;
     util::reserve_grand(r, t.size());
+    ajoute_crlf_en_lf(t, 0, t.size(), r);
+    return r;
+}
+
+void ajoute_crlf_en_lf(std::string_view t, std::size_t de, std::size_t a, std::string& r) {
     const char* const d = t.data();
-    const char* const fin = d + t.size();
-    const char* p = d;
+    const char* const fin = d + a;
+    const char* p = d + de;
     while (p < fin) {
         const auto* q =
             static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
         if (!q) break;
-        // The CR, when there is one, is in this piece: p follows an LF.
-        const char* coupe = q > d && q[-1] == '\r' ? q - 1 : q;
+        // A CR before p went with the piece before, which left it out.
+        const char* coupe = q > p && q[-1] == '\r' ? q - 1 : q;
         r.append(p, static_cast<std::size_t>(coupe - p));
         r.push_back('\n');
         p = q + 1;
     }
-    r.append(p, static_cast<std::size_t>(fin - p));
-    return r;
+    // A CR that ends the piece goes if the next piece begins with its LF.
+    const bool cr_de_paire = fin > p && fin[-1] == '\r' && a < t.size() && t[a] == '\n';
+    r.append(p, static_cast<std::size_t>(fin - p) - (cr_de_paire ? 1 : 0));
+}
+
+std::size_t taille_crlf_en_lf(std::string_view t) {
+    const char* const d = t.data();
+    const char* const fin = d + t.size();
+    std::size_t paires = 0;
+    for (const char* p = d; p < fin;) {
+        const auto* q =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(fin - p)));
+        if (!q) break;
+        if (q > d && q[-1] == '\r') ++paires;
+        p = q + 1;
+    }
+    return t.size() - paires;
 }
 
 bool utf8_bien_forme(std::string_view t) {

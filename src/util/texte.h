@@ -30,6 +30,11 @@ bool sauts_normaux(std::string_view t);
 // lone CR and a lone LF stay as they are. One pass, one copy, whatever the
 // size.
 std::string crlf_en_lf(std::string_view t);
+// The same for bytes `de` to `a` of t, appended to r: the pieces of a text
+// converted one after the other make the whole text's conversion.
+void ajoute_crlf_en_lf(std::string_view t, std::size_t de, std::size_t a, std::string& r);
+// The size of crlf_en_lf(t), counted without making it.
+std::size_t taille_crlf_en_lf(std::string_view t);
 
 // True when t is well-formed UTF-8: no stray continuation byte, no cut or
 // overlong sequence, no surrogate, nothing above U+10FFFF.

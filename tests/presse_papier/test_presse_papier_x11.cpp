@@ -4,6 +4,7 @@
 // that stops half-way.
 #include "presse_papier_x11.h"
 #include "serveur_x.h"
+#include "texte.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -286,9 +287,11 @@ TEST_F(PressePapierX11Test, ProprietaireMuetNeFigePasLaFenetre) {
 // seen, and the server refuses a time older than the current owner's: just
 // after another program took the clipboard, a take can be refused until Qt's
 // thread has seen that (a window clicked always has); met_texte() says so.
-bool met_des_que_possible(PressePapier& pp, const std::string& texte) {
+// `crlf`: the text is given shared, its CR LF pairs to be served as LF.
+bool met_des_que_possible(PressePapier& pp, const std::string& texte, bool crlf = false) {
     QDeadlineTimer fin(10000);
-    while (!pp.met_texte(texte)) {
+    const auto partage = std::make_shared<const std::string>(texte);
+    while (crlf ? !pp.met_texte_crlf(partage) : !pp.met_texte(texte)) {
         if (fin.hasExpired()) return false;
         QEventLoop boucle;
         QTimer::singleShot(20, &boucle, &QEventLoop::quit);
@@ -429,18 +432,32 @@ TEST_F(PressePapierX11Test, NotreTexteServiAuxLecteurs) {
         std::string texte;
         QString cible;
         std::string attendu;
+        bool crlf = false;
     };
     const std::string grand = grand_texte();
+    // Pieces go by an even number of bytes: after one byte, every piece
+    // ends between the CR and the LF of a pair.
+    std::string paires = "x";
+    for (int i = 0; i < (10 << 20); ++i)
+        paires += "\r\n";
+    paires += "\ry";
     const Cas cas[] = {
         {"à nous\n", "UTF8_STRING", "à nous\n"},
         {"à nous\n", "text/plain;charset=utf-8", "à nous\n"},
         {"à nous\n", "STRING", "\xE0 nous\n"},
         {"", "UTF8_STRING", ""},
         {grand, "UTF8_STRING", grand},
+        // Served with LF breaks, converted as they go.
+        {"à\r\nnous\r\n", "UTF8_STRING", "à\nnous\n", true},
+        {"à\r\nnous\r\n", "STRING", "\xE0\nnous\n", true},
+        {"", "UTF8_STRING", "", true},
+        {grand, "UTF8_STRING", texte::crlf_en_lf(grand), true},
+        {paires, "UTF8_STRING", texte::crlf_en_lf(paires), true},
     };
     for (const Cas& c : cas) {
-        SCOPED_TRACE(c.cible.toStdString() + " " + std::to_string(c.texte.size()));
-        ASSERT_TRUE(met_des_que_possible(*pp, c.texte));
+        SCOPED_TRACE(c.cible.toStdString() + " " + std::to_string(c.texte.size()) +
+                     (c.crlf ? " crlf" : ""));
+        ASSERT_TRUE(met_des_que_possible(*pp, c.texte, c.crlf));
         EXPECT_EQ(xclip_lit(c.cible), c.attendu);
         EXPECT_TRUE(pp->possede());
     }

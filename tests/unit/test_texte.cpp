@@ -179,8 +179,19 @@ TEST(Texte, CrLfEnLf) {
         for (const std::string& t : textes)
             for (const std::string& c : alphabet)
                 plus.push_back(t + c);
-        for (const std::string& t : plus)
-            ASSERT_EQ(crlf_en_lf(t), remplace_crlf(t)) << ::testing::PrintToString(t);
+        for (const std::string& t : plus) {
+            const std::string attendu = remplace_crlf(t);
+            ASSERT_EQ(crlf_en_lf(t), attendu) << ::testing::PrintToString(t);
+            ASSERT_EQ(taille_crlf_en_lf(t), attendu.size()) << ::testing::PrintToString(t);
+            // Converted in two pieces cut anywhere, a pair's CR and LF
+            // falling in different pieces: the same bytes.
+            for (std::size_t coupe = 0; coupe <= t.size(); ++coupe) {
+                std::string morceaux;
+                ajoute_crlf_en_lf(t, 0, coupe, morceaux);
+                ajoute_crlf_en_lf(t, coupe, t.size(), morceaux);
+                ASSERT_EQ(morceaux, attendu) << ::testing::PrintToString(t) << " " << coupe;
+            }
+        }
         textes = std::move(plus);
     }
 }
