@@ -137,6 +137,12 @@ std::shared_ptr<const std::string> BureauQt::lit_presse_papier() {
     if (lu.notre) return lu.notre;
     const bool notre = !route_->lit_chaque_changement() && route_->possede();
     if (notre || (relu_ && texte::normalise_sauts(l.texte) == *relu_)) return mis_;
+    // Another text took the place of ours, which can only come back by
+    // another met_presse_papier(): a table or a cumul put there is let go.
+    if (!route_->possede()) {
+        mis_ = std::make_shared<const std::string>();
+        relu_.reset();
+    }
     return std::make_shared<const std::string>(std::move(l.texte));
 }
 

@@ -121,4 +121,27 @@ TEST(PressePapierOctets, TexteMisPuisRelu) {
     }
 }
 
+// A text put on the clipboard is held only while it may come back: once
+// another program's text replaced it, a large table or cumul is let go.
+TEST(PressePapierOctets, NotreTexteLacheQuandUnAutreLeRemplace) {
+    BureauQt bureau(nullptr, nullptr, cree_presse_papier_qt(nullptr));
+    // Not UTF-8: known when read back by its bytes, whether or not the
+    // platform tells who owns the clipboard (offscreen does not).
+    const std::string texte = std::string(1 << 20, 'a') + "caf\xe9\r\n";
+    bureau.met_presse_papier(texte);
+    bureau.relire();
+    bureau.avant_top();
+    std::weak_ptr<const std::string> notre = bureau.lit_presse_papier();
+    ASSERT_FALSE(notre.expired());
+    EXPECT_EQ(*notre.lock(), texte);
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("à eux"));
+    bureau.relire();
+    bureau.avant_top();
+    const std::shared_ptr<const std::string> lu = bureau.lit_presse_papier();
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(*lu, "à eux");
+    EXPECT_TRUE(notre.expired());
+}
+
 } // namespace
