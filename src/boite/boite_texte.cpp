@@ -7,6 +7,7 @@
 #include "texte.h"
 #include "utf8.h"
 
+#include <QAccessible>
 #include <QChar>
 #include <QScrollBar>
 #include <algorithm>
@@ -254,8 +255,11 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
     const int haut = verticalScrollBar()->value(), gauche = horizontalScrollBar()->value();
     const bool au_bout = haut >= verticalScrollBar()->maximum();
     fige_donnees();
-    const std::string ote =
-        depuis == 0 ? echange(0, taille, std::string(fin)) : echange_partie(depuis, taille, fin);
+    // The bytes replaced matter only to a screen reader told of the change:
+    // the large end of a table would copy tens of megabytes for nothing.
+    const bool dit = QAccessible::isActive();
+    const std::string ote = depuis == 0 ? echange(0, taille, std::string(fin), dit)
+                                        : echange_partie(depuis, taille, fin, dit);
     ++generation_;
     modifie_ = false;
     oublie_historique();
@@ -273,19 +277,21 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
 // Bytes [a, b) become `nouveau`: the line starts inside the old bytes go,
 // those of the new bytes come in, the ones after move by the difference.
 // The whole text replaced moves strings instead of copying them.
-std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouveau) {
+std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouveau,
+                                bool rend_ote) {
     oublie_depuis(a);
     if (a == 0 && b == octets().size()) {
-        std::string ote = partage_ ? *partage_ : std::move(propres_);
+        std::string ote = !rend_ote ? std::string() : partage_ ? *partage_ : std::move(propres_);
         propres_ = std::move(nouveau);
         partage_.reset();
         indexe_tout();
         return ote;
     }
-    return echange_partie(a, b, nouveau);
+    return echange_partie(a, b, nouveau, rend_ote);
 }
 
-std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string_view nouveau) {
+std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string_view nouveau,
+                                       bool rend_ote) {
     const std::size_t premiere = ligne_de(a);
     const auto ia = debuts_.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
     const auto ib = std::upper_bound(ia, debuts_.end(), b);
@@ -307,7 +313,7 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
     std::size_t k = ici;
     for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))
         debuts_[k++] = a + p + 1;
-    std::string ote = octets().substr(a, b - a);
+    std::string ote = rend_ote ? octets().substr(a, b - a) : std::string();
     std::string& propres = this->propres();
     // A large end that grows the text (a table's new rows) leaves room for
     // the next ones, as an append does.

@@ -198,9 +198,12 @@ private:
     // `comme`: a box that shows this very shared text, whose index is copied.
     void indexe_tout(const BoiteTexte* comme = nullptr);
     void recherche_plus_longue();
-    std::string echange(std::size_t a, std::size_t b, std::string nouveau);
+    // Bytes [a, b) become `nouveau`; gives the bytes replaced, or nothing
+    // unless `rend_ote` (the program's own change, told to no screen reader).
+    std::string echange(std::size_t a, std::size_t b, std::string nouveau, bool rend_ote = true);
     // The same for a part of the text, from the new bytes where they lie.
-    std::string echange_partie(std::size_t a, std::size_t b, std::string_view nouveau);
+    std::string echange_partie(std::size_t a, std::size_t b, std::string_view nouveau,
+                               bool rend_ote = true);
     void oublie_depuis(std::size_t pos);
     void suit_le_bout(bool vue_au_bout, bool curseur_au_bout);
 
