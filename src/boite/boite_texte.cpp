@@ -161,6 +161,14 @@ void BoiteTexte::set_texte_comme(const BoiteTexte& autre) {
     remplace_tout({}, autre.partage_, &autre);
 }
 
+void BoiteTexte::set_texte_agrandi(std::string meme_texte) {
+    Q_ASSERT(meme_texte.size() == octets().size());
+    oublie_historique();
+    propres_ = std::move(meme_texte);
+    partage_.reset();
+    modifie_ = false;
+}
+
 std::string& BoiteTexte::propres() {
     if (partage_) {
         propres_ = *partage_;

@@ -55,6 +55,9 @@ public:
     // The text that `autre` shows shared, with its line index copied rather
     // than made again: two boxes that show one large text scan it once.
     void set_texte_comme(const BoiteTexte& autre);
+    // The very bytes shown, in a buffer with more room ahead: taken as
+    // set_texte takes an equal text, without comparing a large text.
+    void set_texte_agrandi(std::string meme_texte);
     // Appends at the end; a view scrolled to the end stays at the end, and a
     // caret at the end (with nothing selected) moves to the new end.
     void ajoute(std::string_view fin);

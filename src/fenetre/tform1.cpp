@@ -337,7 +337,7 @@ void TForm1::set_texte_partage(core::Boite b, std::shared_ptr<const std::string>
 
 void TForm1::agrandit(core::Boite b, std::string meme_texte) {
     // The same bytes: the chart and the counts have nothing new to read.
-    boite(b)->set_texte(std::move(meme_texte));
+    boite(b)->set_texte_agrandi(std::move(meme_texte));
 }
 
 void TForm1::fige_boites(bool fige) {

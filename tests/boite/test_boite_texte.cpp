@@ -115,6 +115,29 @@ TEST(BoiteTexte, LeMemeTexteQuUneAutreBoite) {
     verifie(b, "a\r\nb");
 }
 
+// The same text moved into a larger buffer, as a large copy's room is made:
+// lines, view and caret stay, the undo history and the edit mark go as with
+// set_texte, and the room is the new buffer's.
+TEST(BoiteTexte, LeMemeTexteAvecPlusDePlace) {
+    const std::string t = lignes_de_sonde(2000);
+    BoiteTexte b;
+    b.set_texte(t);
+    b.place_curseur(100);
+    tape(b, "z");
+    const std::string edite = b.texte();
+    const int haut = b.verticalScrollBar()->value();
+    std::string grand;
+    grand.reserve(4 * edite.size());
+    grand.assign(edite);
+    b.set_texte_agrandi(std::move(grand));
+    verifie(b, edite);
+    EXPECT_GE(b.texte().capacity(), 4 * edite.size());
+    EXPECT_EQ(b.curseur(), 101u);
+    EXPECT_EQ(b.verticalScrollBar()->value(), haut);
+    EXPECT_FALSE(b.modifie());
+    EXPECT_FALSE(b.peut_annuler());
+}
+
 // While its text is read elsewhere the box refuses the user's edits (keys,
 // undo, paste) and still takes the program's.
 TEST(BoiteTexte, EnLectureSeuleSeulLeProgrammeEcrit) {
