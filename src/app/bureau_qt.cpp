@@ -118,6 +118,16 @@ bool BureauQt::avant_top() {
         lit_si_besoin();
         dans_avant_top_ = false;
     }
+    // Our own text waits while a program is still taking it from us (a
+    // "PP" pasted elsewhere), a few ticks at most: its write into the cumul
+    // would slow that transfer. A text copied meanwhile brings the tick,
+    // which takes both in their order.
+    if (lectures_.size() == 1 && lectures_.front().lecture.nous && route_->envoie_encore() &&
+        reports_ < reports_max) {
+        ++reports_;
+        return false;
+    }
+    reports_ = 0;
     return !lectures_.empty() || !en_lecture_;
 }
 

@@ -67,6 +67,9 @@ private:
     bool change_ = true;      // a change not read yet (nothing is known at start)
     bool en_lecture_ = false; // a read is on its way
     bool dans_avant_top_ = false;
+    // Ticks that let our own text wait for a transfer of it to end.
+    static constexpr int reports_max = 10;
+    int reports_ = 0;
     std::deque<Lu> lectures_;      // texts read, not yet given to the watcher
     bool connu_ = false;           // the last text read was given to the watcher
     bool secret_ = false;          // the clipboard holds a secret

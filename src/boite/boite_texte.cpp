@@ -162,7 +162,7 @@ void BoiteTexte::set_texte_comme(const BoiteTexte& autre) {
 }
 
 void BoiteTexte::set_texte_agrandi(std::string meme_texte) {
-    Q_ASSERT(meme_texte.size() == octets().size());
+    if (meme_texte.size() != octets().size()) return set_texte(std::move(meme_texte));
     oublie_historique();
     propres_ = std::move(meme_texte);
     partage_.reset();

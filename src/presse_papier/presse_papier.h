@@ -57,6 +57,9 @@ public:
     // last: not once anything else took its place, another program or a
     // widget of this one copying through Qt's clipboard.
     virtual bool possede() const = 0;
+    // True while another program is still taking a text of ours that the
+    // route serves itself, piece by piece.
+    virtual bool envoie_encore() const { return false; }
 
     // The texts read, oldest first, each given once to the route's one
     // reader: a large text is handed over, never copied, and nothing is left

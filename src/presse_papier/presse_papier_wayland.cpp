@@ -22,6 +22,9 @@ bool PressePapierWayland::vide() {
 bool PressePapierWayland::possede() const {
     return false;
 }
+bool PressePapierWayland::envoie_encore() const {
+    return false;
+}
 const char* PressePapierWayland::protocole() const {
     return "";
 }
@@ -226,6 +229,10 @@ bool PressePapierWayland::vide() {
 bool PressePapierWayland::possede() const {
     if (!fil_) return x11_ && x11_->possede();
     return possede_;
+}
+
+bool PressePapierWayland::envoie_encore() const {
+    return !fil_ && x11_ && x11_->envoie_encore();
 }
 
 const char* PressePapierWayland::protocole() const {

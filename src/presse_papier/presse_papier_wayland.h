@@ -39,6 +39,7 @@ public:
     bool met_texte_crlf(std::shared_ptr<const std::string> texte) override;
     bool vide() override;
     bool possede() const override;
+    bool envoie_encore() const override;
 
     // The compositor's interface in use, e.g. "ext_data_control_manager_v1";
     // empty while the connection is lost.

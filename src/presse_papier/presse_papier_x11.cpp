@@ -484,6 +484,10 @@ bool PressePapierX11::possede() const {
     return serveur_ && serveur_->sert() && proprietaire() == serveur_->fenetre();
 }
 
+bool PressePapierX11::envoie_encore() const {
+    return serveur_ && serveur_->envoie_encore();
+}
+
 #else // no X11 in this build
 
 struct PressePapierX11::Lecteur {};
@@ -515,6 +519,9 @@ bool PressePapierX11::vide() {
     return false;
 }
 bool PressePapierX11::possede() const {
+    return false;
+}
+bool PressePapierX11::envoie_encore() const {
     return false;
 }
 void PressePapierX11::lit_de_lui_meme() {}

@@ -21,6 +21,7 @@ public:
     bool met_texte_crlf(std::shared_ptr<const std::string> texte) override;
     bool vide() override;
     bool possede() const override;
+    bool envoie_encore() const override;
 
     // A read that looks for the password managers' mark only: lu() gives an
     // empty text when the owner does not mark its contents secret, and the

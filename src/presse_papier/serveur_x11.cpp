@@ -83,6 +83,7 @@ struct ServeurX11::Fil : x11::Connexion {
     xcb_atom_t atomes[nb_atomes] = {};
     std::size_t morceau = 0;
     std::atomic<bool> sert{false};
+    std::atomic<bool> en_envoi{false}; // a reader is taking a text in pieces
 
     // The order handed over by the window's thread, and its answer.
     std::mutex m;
@@ -316,12 +317,14 @@ struct ServeurX11::Fil : x11::Connexion {
         });
         transferts.push_back(
             {lecteur, propriete, type, std::move(t), 0, horloge::now() + delai_transfert});
+        en_envoi = true;
         return true;
     }
 
     void termine(std::vector<Transfert>::iterator it) {
         const xcb_window_t lecteur = it->lecteur;
         transferts.erase(it);
+        en_envoi = !transferts.empty();
         // The reader's window is left as we found it once nothing is sent there.
         if (std::none_of(transferts.begin(), transferts.end(),
                          [&](const Transfert& t) { return t.lecteur == lecteur; })) {
@@ -372,4 +375,8 @@ uint32_t ServeurX11::fenetre() const {
 
 bool ServeurX11::sert() const {
     return fil_->sert;
+}
+
+bool ServeurX11::envoie_encore() const {
+    return fil_->en_envoi;
 }

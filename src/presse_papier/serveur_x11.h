@@ -35,6 +35,9 @@ public:
     uint32_t fenetre() const;
     // True from met() until another owner took the clipboard, or vide().
     bool sert() const;
+    // True while a reader is taking one of our texts in pieces (a reader
+    // that stops is given up after a while).
+    bool envoie_encore() const;
 
     struct Fil;
 

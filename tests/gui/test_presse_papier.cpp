@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +144,70 @@ TEST(PressePapierOctets, NotreTexteLacheQuandUnAutreLeRemplace) {
     ASSERT_TRUE(lu);
     EXPECT_EQ(*lu, "à eux");
     EXPECT_TRUE(notre.expired());
+}
+
+// A route whose clipboard and transfers the test sets: the X11 route's
+// server sending a large text is what makes envoie_encore() true for real.
+class RouteScriptee final : public ::PressePapier {
+public:
+    std::string texte;
+    bool nous = false;
+    bool envoi = false;
+
+    bool signale_changements() const override { return true; }
+    void demande_lecture() override { livre(Lecture{texte}); }
+    bool met_texte(std::string t) override {
+        texte = std::move(t);
+        nous = true;
+        return true;
+    }
+    bool vide() override { return met_texte({}); }
+    bool possede() const override { return nous; }
+    bool envoie_encore() const override { return envoi; }
+    void copie_dehors(std::string t) {
+        texte = std::move(t);
+        nous = false;
+    }
+};
+
+// Our own text (a "PP") waits for the programs still taking it, a few ticks
+// at most; a text another program copies meanwhile brings the tick at once.
+TEST(PressePapierOctets, NotreTexteAttendQuOnAitFiniDeLePrendre) {
+    auto possedee = std::make_unique<RouteScriptee>();
+    RouteScriptee& route = *possedee;
+    BureauQt bureau(nullptr, nullptr, std::move(possedee));
+    // The route tells a change; the read follows at the event loop's turn.
+    const auto change = [&](const std::function<void()>& copie) {
+        copie();
+        emit route.changement();
+        // Past the settle that gathers the changes of a burst.
+        QEventLoop boucle;
+        QTimer::singleShot(60, &boucle, &QEventLoop::quit);
+        boucle.exec();
+    };
+    const auto pp = [&] { bureau.met_presse_papier("tableau\r\n"); };
+
+    route.envoi = true;
+    change(pp);
+    ASSERT_EQ(bureau.lectures_en_attente(), 1u);
+    for (int tick = 0; tick < 10; ++tick)
+        EXPECT_FALSE(bureau.avant_top()) << tick;
+    EXPECT_TRUE(bureau.avant_top()); // not for ever
+    ASSERT_TRUE(bureau.lit_presse_papier());
+
+    change(pp);
+    EXPECT_FALSE(bureau.avant_top());
+    route.envoi = false; // the transfer ended
+    EXPECT_TRUE(bureau.avant_top());
+    EXPECT_EQ(*bureau.lit_presse_papier(), "tableau\r\n");
+
+    route.envoi = true;
+    change(pp);
+    change([&] { route.copie_dehors("à eux"); });
+    ASSERT_EQ(bureau.lectures_en_attente(), 2u);
+    EXPECT_TRUE(bureau.avant_top());
+    EXPECT_EQ(*bureau.lit_presse_papier(), "tableau\r\n");
+    EXPECT_EQ(*bureau.lit_presse_papier(), "à eux");
 }
 
 } // namespace

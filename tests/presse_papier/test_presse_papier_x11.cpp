@@ -503,6 +503,7 @@ TEST_F(PressePapierX11Test, UnLecteurArreteNeRetientPasLesAutres) {
     // The text goes in pieces; this reader never deletes the property that
     // would ask for the next one.
     EXPECT_EQ(type, incr);
+    EXPECT_TRUE(pp->envoie_encore()); // what lets our own text wait to be taken
     EXPECT_EQ(xclip_lit("UTF8_STRING"), grand);
     xcb_disconnect(c);
     EXPECT_EQ(xclip_lit("UTF8_STRING"), grand);
