@@ -52,8 +52,13 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
     connect(route_.get(), &PressePapier::hors_code_page, this, &BureauQt::previent_code_page);
     connect(route_.get(), &PressePapier::illisible, this, [this] {
         en_lecture_ = false;
-        // A change notified meanwhile is read in its turn.
-        if (change_) lit_et_repose();
+        // A change notified meanwhile is read in its turn. Otherwise the
+        // text that could not be read (an owner too slow on a loaded
+        // machine) is asked for again at the next ticks, a few times.
+        if (change_)
+            lit_et_repose();
+        else if (relectures_ < relectures_max)
+            ++relectures_, a_relire_ = true;
     });
 }
 
@@ -99,6 +104,8 @@ void BureauQt::lit_si_besoin() {
 
 void BureauQt::recoit(Lecture l) {
     en_lecture_ = false;
+    relectures_ = 0;
+    a_relire_ = false;
     // Our own text (a "PP") is taken at the next tick of the watcher's
     // timer, not at once: the program that pastes it meanwhile gets it from
     // us without the cumul's write in its way. Another program's text
@@ -117,6 +124,13 @@ bool BureauQt::avant_top() {
         dans_avant_top_ = true;
         lit_si_besoin();
         dans_avant_top_ = false;
+    } else if (lectures_.empty() && a_relire_ && !en_lecture_) {
+        // Asked again without holding the tick up: an owner that never
+        // answers must not stop the watcher. The text brings its own tick.
+        a_relire_ = false;
+        en_lecture_ = true;
+        route_->demande_lecture();
+        return true;
     }
     // Our own text waits while a program is still taking it from us (a
     // "PP" pasted elsewhere), a few ticks at most: its write into the cumul

@@ -67,6 +67,11 @@ private:
     bool change_ = true;      // a change not read yet (nothing is known at start)
     bool en_lecture_ = false; // a read is on its way
     bool dans_avant_top_ = false;
+    // A read that gave up, to be asked again at the next tick, and how many
+    // times in a row it has been.
+    static constexpr int relectures_max = 3;
+    bool a_relire_ = false;
+    int relectures_ = 0;
     // Ticks that let our own text wait for a transfer of it to end.
     static constexpr int reports_max = 10;
     int reports_ = 0;

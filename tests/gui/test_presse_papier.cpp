@@ -155,9 +155,19 @@ public:
     std::string texte;
     bool nous = false;
     bool envoi = false;
+    int refus = 0; // reads that give up first, as an owner too slow
+    int demandes = 0;
 
     bool signale_changements() const override { return true; }
-    void demande_lecture() override { livre(Lecture{texte}); }
+    void demande_lecture() override {
+        ++demandes;
+        if (refus > 0) {
+            --refus;
+            emit illisible();
+        } else {
+            livre(Lecture{texte});
+        }
+    }
     bool met_texte(std::string t) override {
         texte = std::move(t);
         nous = true;
@@ -210,6 +220,39 @@ TEST(PressePapierOctets, NotreTexteAttendQuOnAitFiniDeLePrendre) {
     EXPECT_TRUE(bureau.avant_top());
     EXPECT_EQ(*bureau.lit_presse_papier(), "tableau\r\n");
     EXPECT_EQ(*bureau.lit_presse_papier(), "à eux");
+}
+
+// A read that gave up (an owner too slow under load) is asked again at the
+// next ticks, a few times, without holding them up: the text is not lost
+// until the next copy, and an owner that never answers stops nothing.
+TEST(PressePapierOctets, UneLectureAbandonneeEstRedemandee) {
+    auto possedee = std::make_unique<RouteScriptee>();
+    RouteScriptee& route = *possedee;
+    BureauQt bureau(nullptr, nullptr, std::move(possedee));
+    route.copie_dehors("premier");
+    ASSERT_TRUE(bureau.avant_top());
+    EXPECT_EQ(*bureau.lit_presse_papier(), "premier");
+
+    const auto copie_lente = [&](const std::string& t, int refus) {
+        route.copie_dehors(t);
+        route.refus = refus;
+        emit route.changement();
+        QEventLoop boucle;
+        QTimer::singleShot(60, &boucle, &QEventLoop::quit);
+        boucle.exec();
+    };
+    copie_lente("lent", 1);
+    EXPECT_EQ(bureau.lectures_en_attente(), 0u);
+    EXPECT_TRUE(bureau.avant_top()); // the tick runs, the read is asked again
+    ASSERT_EQ(bureau.lectures_en_attente(), 1u);
+    EXPECT_EQ(*bureau.lit_presse_papier(), "lent");
+
+    copie_lente("muet", 100);
+    const int avant = route.demandes;
+    for (int tick = 0; tick < 10; ++tick)
+        EXPECT_TRUE(bureau.avant_top()) << tick;
+    EXPECT_EQ(route.demandes - avant, 3);
+    EXPECT_EQ(bureau.lectures_en_attente(), 0u);
 }
 
 } // namespace
