@@ -55,10 +55,12 @@ BureauQt::BureauQt(QWidget* fenetre, QFileDialog* dialogue_enregistrement,
         // A change notified meanwhile is read in its turn. Otherwise the
         // text that could not be read (an owner too slow on a loaded
         // machine) is asked for again at the next ticks, a few times.
-        if (change_)
+        if (change_) {
             lit_et_repose();
-        else if (relectures_ < relectures_max)
-            ++relectures_, a_relire_ = true;
+        } else if (relectures_ < relectures_max) {
+            ++relectures_;
+            a_relire_ = true;
+        }
     });
 }
 
@@ -119,19 +121,20 @@ void BureauQt::recoit(Lecture l) {
 bool BureauQt::avant_top() {
     // Without change notifications, every tick reads the clipboard.
     if (!route_->signale_changements()) change_ = true;
+    const bool relecture = lectures_.empty() && !change_ && a_relire_ && !en_lecture_;
+    if (relecture) {
+        a_relire_ = false;
+        change_ = true;
+    }
     if (lectures_.empty() && change_) {
         repos_.stop();
         dans_avant_top_ = true;
         lit_si_besoin();
         dans_avant_top_ = false;
-    } else if (lectures_.empty() && a_relire_ && !en_lecture_) {
-        // Asked again without holding the tick up: an owner that never
-        // answers must not stop the watcher. The text brings its own tick.
-        a_relire_ = false;
-        en_lecture_ = true;
-        route_->demande_lecture();
-        return true;
     }
+    // A read asked again does not hold the tick up: an owner that never
+    // answers must not stop the watcher. Its text brings its own tick.
+    if (relecture) return true;
     // Our own text waits while a program is still taking it from us (a
     // "PP" pasted elsewhere), a few ticks at most: its write into the cumul
     // would slow that transfer. A text copied meanwhile brings the tick,

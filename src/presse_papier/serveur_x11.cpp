@@ -280,9 +280,9 @@ struct ServeurX11::Fil : x11::Connexion {
             } else if (ev->target == atomes[texte_utf8] || ev->target == atomes[texte_brut]) {
                 servi = envoie(ev->requestor, propriete, ev->target, texte);
             } else if (ev->target == XCB_ATOM_STRING) {
-                std::string utf8;
-                texte.morceau(0, texte.octets->size(), utf8);
-                servi = envoie(ev->requestor, propriete, XCB_ATOM_STRING, {en_latin1(utf8)});
+                const Texte latin1 = texte.sans_cr ? en_latin1(texte::crlf_en_lf(*texte.octets))
+                                                   : en_latin1(*texte.octets);
+                servi = envoie(ev->requestor, propriete, XCB_ATOM_STRING, {latin1});
             }
         }
         xcb_selection_notify_event_t n{};
