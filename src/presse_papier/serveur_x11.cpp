@@ -117,10 +117,12 @@ struct ServeurX11::Fil : x11::Connexion {
         if (!connecte() || !interne(noms_atomes, atomes, nb_atomes) || !cree_fenetre())
             return false;
         // A request's length is counted in 4-byte words (big requests
-        // included); a piece leaves room for the request's own header, and
-        // stays a size that readers take in one go.
+        // included); a piece leaves room for the request's own header. Each
+        // piece goes to the server, then to the reader, before the next is
+        // asked for: half a megabyte stays in the caches on the way, where
+        // 4 MB pieces made a 48 MB table reach `xclip -o` 1.5 times slower.
         const std::size_t maximum = std::size_t{xcb_get_maximum_request_length(c)} * 4;
-        morceau = std::clamp<std::size_t>(maximum / 4, 64 << 10, 4 << 20);
+        morceau = std::clamp<std::size_t>(maximum / 32, 64 << 10, 512 << 10);
         if (!termine_ouverture()) return false;
         fil = std::thread([this] { boucle(); });
         return true;
