@@ -12,6 +12,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -69,6 +72,18 @@ void traduit_qt(QApplication& app) {
         app.installTranslator(&qt);
 }
 
+// glibc serves blocks below a threshold from its heaps, and raises that
+// threshold (up to 32 MB) each time a larger block is freed: after a table
+// is built, the room of its grown and freed lists stayed in the heaps, some
+// 30 MB at a 100 MB cumul, on top of what the texts hold. A fixed threshold
+// gives every block of a megabyte or more pages of its own, returned as soon
+// as it is freed. (Windows' heap already does so with large blocks.)
+void rend_les_grands_blocs() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -76,6 +91,7 @@ int main(int argc, char* argv[]) {
         std::fputs(sans_affichage, stderr);
         return EXIT_FAILURE;
     }
+    rend_les_grands_blocs();
     prefere_xwayland();
     gestionnaire_qt = qInstallMessageHandler(plateforme_introuvable);
     QApplication app(argc, argv);
