@@ -3,6 +3,7 @@
 #include "boite_texte.h"
 #include "boite_interne.h"
 
+#include "adosse.h"
 #include "grandes_pages.h"
 #include "texte.h"
 #include "utf8.h"
@@ -16,7 +17,8 @@
 using boite::continuation;
 using boite::sequence_utf8;
 
-BoiteTexte::BoiteTexte(QWidget* parent) : QAbstractScrollArea(parent) {
+BoiteTexte::BoiteTexte(QWidget* parent)
+    : QAbstractScrollArea(parent), adosse_(std::make_unique<util::Adossement>()) {
     boite::installe_accessibilite();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -167,6 +169,23 @@ void BoiteTexte::set_texte_agrandi(std::string meme_texte) {
     propres_ = std::move(meme_texte);
     partage_.reset();
     modifie_ = false;
+    adosse_plus_tard();
+}
+
+void BoiteTexte::adosse_plus_tard() {
+    if (!util::Adossement::disponible() || partage_ || propres_.size() < util::Adossement::seuil)
+        return;
+    // A zero timer: one step each time the event loop has done the rest.
+    if (!adossement_.isActive()) adossement_.start(0, this);
+}
+
+void BoiteTexte::relache_plus_tard() {
+    // Once the reads of a whole text (an index, a search, a copy) are over.
+    if (adosse_->adosses() > 0) relachement_.start(2000, this);
+}
+
+void BoiteTexte::avant_ecriture(std::size_t pos) {
+    adosse_->avant_ecriture(propres_, pos);
 }
 
 std::string& BoiteTexte::propres() {
@@ -195,6 +214,7 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
         // what comes next.
         if (partage || t.capacity() > octets().capacity()) installe();
         modifie_ = false;
+        adosse_plus_tard();
         return;
     }
     const bool ouvre = ancienne == 0 && ouvre_en_haut_;
@@ -228,6 +248,7 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
     }
     modifie_ = false;
     viewport()->update();
+    adosse_plus_tard();
 }
 
 void BoiteTexte::ajoute(std::string_view suite) {
@@ -243,12 +264,14 @@ void BoiteTexte::ajoute(std::string_view suite) {
     std::string& propres = this->propres();
     if (propres.capacity() - ancienne < suite.size())
         util::reserve_grand(propres, 2 * (ancienne + suite.size()));
+    avant_ecriture(ancienne);
     propres.append(suite);
     indexe(ancienne, plus);
     if (plus_longue_ != avant || avant == derniere) mesure_largeur();
     signale_changement(ancienne, {}, suite.size());
     suit_le_bout(vue_au_bout, curseur_au_bout);
     viewport()->update();
+    adosse_plus_tard();
 }
 
 void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
@@ -280,6 +303,7 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
     horizontalScrollBar()->setValue(gauche);
     signale_curseur();
     viewport()->update();
+    adosse_plus_tard();
 }
 
 // Bytes [a, b) become `nouveau`: the line starts inside the old bytes go,
@@ -293,6 +317,7 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
         propres_ = std::move(nouveau);
         partage_.reset();
         indexe_tout();
+        adosse_plus_tard();
         return ote;
     }
     return echange_partie(a, b, nouveau, rend_ote);
@@ -328,6 +353,7 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
     const std::size_t taille = propres.size() - (b - a) + nouveau.size();
     if (taille > propres.capacity() && nouveau.size() >= taille_morceau)
         util::reserve_grand(propres, 2 * taille);
+    avant_ecriture(a);
     propres.replace(a, b - a, nouveau);
 
     if (!touchee && plus_longue_ > premiere + retirees)
@@ -345,6 +371,7 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
         recherche_plus_longue();
         mesure_largeur();
     }
+    adosse_plus_tard();
     return ote;
 }
 

@@ -32,6 +32,10 @@
 class QMenu;
 class QMimeData;
 
+namespace util {
+class Adossement;
+} // namespace util
+
 namespace boite {
 class AccessibleBoite;
 class BarreRecherche;
@@ -209,6 +213,13 @@ private:
                                bool rend_ote = true);
     void oublie_depuis(std::size_t pos);
     void suit_le_bout(bool vue_au_bout, bool curseur_au_bout);
+    // A large text of the box's own is backed by a file by steps, once the
+    // event loop has time; the pages touched since are let go a little
+    // after (util::Adossement).
+    void adosse_plus_tard();
+    void relache_plus_tard();
+    // Before the box's own bytes are written from `pos` on.
+    void avant_ecriture(std::size_t pos);
 
     // ---- characters and words (boite_texte.cpp)
     std::size_t aligne(std::size_t pos) const;
@@ -327,4 +338,7 @@ private:
     mutable std::vector<QPointer<boite::DonneesBoite>> donnees_;
 
     boite::BarreRecherche* barre_ = nullptr;
+
+    std::unique_ptr<util::Adossement> adosse_;
+    QBasicTimer adossement_, relachement_;
 };

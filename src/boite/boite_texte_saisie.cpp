@@ -6,6 +6,8 @@
 #include "boite_interne.h"
 #include "boite_texte.h"
 
+#include "adosse.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -212,6 +214,18 @@ void BoiteTexte::focusOutEvent(QFocusEvent* e) {
 void BoiteTexte::timerEvent(QTimerEvent* e) {
     if (e->timerId() == defilement_.timerId()) return defile_auto();
     if (e->timerId() == triple_clic_.timerId()) return triple_clic_.stop();
+    if (e->timerId() == adossement_.timerId()) {
+        if (partage_ || !adosse_->avance(propres_)) {
+            adossement_.stop();
+            relache_plus_tard();
+        }
+        return;
+    }
+    if (e->timerId() == relachement_.timerId()) {
+        relachement_.stop();
+        adosse_->relache();
+        return;
+    }
     if (e->timerId() != clignotement_.timerId()) return QAbstractScrollArea::timerEvent(e);
     curseur_allume_ = !curseur_allume_;
     const int y =

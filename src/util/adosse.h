@@ -1,0 +1,66 @@
+// A large text's pages kept by a file instead of the process's memory.
+//
+// The cumul box holds the whole cumul, a gigabyte after a year, of which the
+// user sees some forty lines. Once its bytes are copied into an unnamed file
+// of the program's own and that file is mapped where they were, the bytes and
+// their addresses stay the same, but the system reads the pages from the
+// file as they are touched and may drop them again: the process then holds
+// the lines on screen, not the whole text, and a text nobody looks at costs
+// no memory the system cannot take back.
+//
+// Only a string whose buffer is a mapping of its own (glibc gives one to
+// every block of a megabyte or more, see main.cpp) is backed, by steps of a
+// few megabytes so that the window's thread is never held long. Writes into
+// backed pages go to the file, which is the program's alone. Anything that
+// fails (no room on the disk, no folder that takes such a file) leaves the
+// text in memory as it was: it costs memory, never a byte. Linux with glibc
+// only; elsewhere nothing is done.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace util {
+
+class Adossement {
+public:
+    // Texts smaller than this stay in memory: not worth a file.
+    static constexpr std::size_t seuil = std::size_t{8} << 20;
+    // Bytes backed by one step: about a hundredth of a second.
+    static constexpr std::size_t pas = std::size_t{4} << 20;
+
+    Adossement() = default;
+    ~Adossement();
+    Adossement(const Adossement&) = delete;
+    Adossement& operator=(const Adossement&) = delete;
+
+    // False where this is never done (another system, a sanitizer's build).
+    static bool disponible();
+    // The folder of the unnamed files; by default the user's cache folder,
+    // else /var/tmp, else /tmp. For the tests.
+    static void set_dossier(std::string dossier);
+
+    // Backs up to `octets` more bytes of t's whole pages; true while some
+    // remain to back. A t whose buffer changed is started over.
+    bool avance(const std::string& t, std::size_t octets = pas);
+    // Before t is written from byte `pos` on: the pages from there on are
+    // the process's own again, so that no write needs room on the disk.
+    void avant_ecriture(const std::string& t, std::size_t pos);
+    // Drops from the process's memory the backed pages touched since they
+    // were backed or last dropped; they are read from the file when touched
+    // again. Only pages that are still this file's are dropped.
+    void relache();
+    // The buffer is no longer the same: forgets it and its file.
+    void oublie();
+
+    std::size_t adosses() const { return fait_; }
+
+private:
+    int fd_ = -1;
+    const char* donnees_ = nullptr; // the buffer backed, as t.data() gave it
+    char* base_ = nullptr;          // its first whole page
+    std::size_t fait_ = 0;          // bytes from base_ on that are the file's
+    bool impossible_ = false;       // this buffer cannot be backed
+};
+
+} // namespace util
