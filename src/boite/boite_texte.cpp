@@ -62,6 +62,7 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
     const char* const d = octets().data();
     const char* const bout = d + octets().size();
     const char* p = d + depuis;
+    const char* lu = p;
     while (p < bout) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', bout - p));
         if (!lf) break;
@@ -78,6 +79,11 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
         util::reserve_en_avance(debuts_, debuts_.size() + 1);
         debuts_.push_back(static_cast<std::size_t>(lf + 1 - d));
         p = lf + 1;
+        // A text backed by a file is let go of as it is read.
+        if (static_cast<std::size_t>(p - lu) >= util::Adossement::pas * 2) {
+            util::Adossement::relache(lu, static_cast<std::size_t>(p - lu));
+            lu = p;
+        }
     }
     if (octets().size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
 }

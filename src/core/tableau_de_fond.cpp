@@ -1,5 +1,6 @@
 #include "tableau_de_fond.h"
 
+#include "adosse.h"
 #include "texte.h"
 
 #include <QFile>
@@ -24,9 +25,22 @@ bool fichier_identique(const std::string& chemin, std::string_view texte) {
         if (texte.compare(lu, static_cast<std::size_t>(n),
                           std::string_view(tampon.data(), static_cast<std::size_t>(n))) != 0)
             return false;
+        util::Adossement::relache(texte.data() + lu, static_cast<std::size_t>(n));
         lu += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The lines and characters of a text, counted by pieces, each let go of
+// once read (the table text comes backed by a file: util::Adossement).
+void mesure_par_morceaux(Mesure& m, std::string_view texte) {
+    const auto n = static_cast<std::size_t>(morceau);
+    m.mesure(texte.substr(0, n));
+    util::Adossement::relache(texte.data(), std::min(n, texte.size()));
+    for (std::size_t lu = n; lu < texte.size(); lu += n) {
+        m.prolonge(texte.substr(0, lu + n), lu);
+        util::Adossement::relache(texte.data() + lu, std::min(n, texte.size() - lu));
+    }
 }
 
 } // namespace
@@ -81,7 +95,7 @@ void TableauDeFond::construit() {
             r_.valide = !arret_;
         } else if (bon) {
             r_.tableau = k.tableau(d_.separateur_decimal);
-            r_.mesure.mesure(r_.tableau.texte);
+            mesure_par_morceaux(r_.mesure, r_.tableau.texte);
             r_.constructeur.emplace(std::move(k));
             // The file as the last run left it is usually the table already.
             if (!arret_ && !d_.fichier_tableau.empty()) {

@@ -1,5 +1,6 @@
 // The clipboard watcher: a clipboard text that differs from the last text
 // taken is appended to the cumul, and both are kept in their files.
+#include "adosse.h"
 #include "ajout.h"
 #include "chemins.h"
 #include "fichiers.h"
@@ -129,7 +130,7 @@ void Noyau::prepare_place(Boite b, std::size_t fin) {
     agrandi_.emplace();
     lance_ecriture([this, &t, fin] {
         util::reserve_grand(*agrandi_, 2 * fin);
-        agrandi_->assign(t);
+        util::copie_adossee(*agrandi_, t);
         util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
         return true;
     });

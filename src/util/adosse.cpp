@@ -22,8 +22,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 #endif
@@ -106,6 +104,29 @@ bool ecrit_tout(int fd, const char* octets, std::size_t n, off_t decalage) {
     return true;
 }
 
+// Calls `f(de, a, partagee)` for each mapping of the process that meets
+// [debut, fin), in the order of their addresses; `partagee`: a shared
+// mapping of a file, whose pages the system can always read again.
+template <class F> void parcourt_cartes(std::uintptr_t debut, std::uintptr_t fin, F f) {
+    std::FILE* cartes = std::fopen("/proc/self/maps", "re");
+    if (!cartes) return;
+    char ligne[512];
+    bool entiere = true; // the previous fgets ended its line
+    while (std::fgets(ligne, sizeof ligne, cartes)) {
+        const bool debut_de_ligne = entiere;
+        entiere = std::strchr(ligne, '\n') != nullptr;
+        unsigned long de = 0, a = 0, inode = 0;
+        char droits[5] = {};
+        if (!debut_de_ligne ||
+            std::sscanf(ligne, "%lx-%lx %4s %*s %*s %lu", &de, &a, droits, &inode) != 4)
+            continue;
+        if (de >= fin) break;
+        if (a <= debut) continue;
+        if (!f(std::uintptr_t{de}, std::uintptr_t{a}, droits[3] == 's' && inode != 0)) break;
+    }
+    std::fclose(cartes);
+}
+
 // Puts the mapping [q, q + n) in the place of [ou, ou + n), at once; on a
 // failure the place keeps what it had and q is unmapped.
 bool met_a_la_place(void* q, std::size_t n, char* ou) {
@@ -130,32 +151,56 @@ void Adossement::oublie() {
     donnees_ = nullptr;
     base_ = nullptr;
     fait_ = 0;
+    decalage_ = 0;
     impossible_ = false;
 }
 
 bool Adossement::avance(const std::string& t, std::size_t octets) {
+    if (t.size() < seuil) return false;
     if (t.data() != donnees_) {
         oublie();
         donnees_ = t.data();
         impossible_ = t.capacity() < seuil || !bloc_a_soi(t.data(), t.capacity());
-        if (!impossible_) {
-            base_ = page_dessus(t.data());
-            fd_ = ouvre_fichier();
-            impossible_ = fd_ < 0;
-        }
+        if (impossible_) return false;
+        base_ = page_dessus(t.data());
+        // A text made on another thread may come backed already, by the
+        // file of the Adossement that made it: that part is kept as it is.
+        auto bout = reinterpret_cast<std::uintptr_t>(base_);
+        parcourt_cartes(bout, reinterpret_cast<std::uintptr_t>(t.data() + t.capacity()),
+                        [&bout](std::uintptr_t de, std::uintptr_t a, bool partagee) {
+                            if (!partagee || de > bout) return false;
+                            bout = a;
+                            return true;
+                        });
+        fait_ = std::min<std::size_t>(bout - reinterpret_cast<std::uintptr_t>(base_),
+                                      static_cast<std::size_t>(page_dessous(t.data() + t.size()) - base_));
     }
     if (impossible_) return false;
     char* const fin = page_dessous(t.data() + t.size());
     char* const de = base_ + fait_;
     if (de >= fin) return false;
+    // Written back from before this file's start: a file of its own again.
+    if (fd_ >= 0 && fait_ < decalage_) {
+        close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0) {
+        fd_ = ouvre_fichier();
+        if (fd_ < 0) {
+            impossible_ = true;
+            return false;
+        }
+        decalage_ = fait_;
+    }
     const std::size_t n =
         std::min<std::size_t>(octets / page() * page(), static_cast<std::size_t>(fin - de));
     if (n == 0) return false;
     // The file takes the bytes first; its mapping then takes their place.
     // A failure leaves the bytes where they were, and this buffer alone.
     void* q = MAP_FAILED;
-    if (ecrit_tout(fd_, de, n, static_cast<off_t>(fait_)))
-        q = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(fait_));
+    const auto place = static_cast<off_t>(fait_ - decalage_);
+    if (ecrit_tout(fd_, de, n, place))
+        q = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, place);
     if (q == MAP_FAILED || !met_a_la_place(q, n, de)) {
         impossible_ = true;
         return false;
@@ -179,30 +224,38 @@ void Adossement::avant_ecriture(const std::string& t, std::size_t pos) {
 }
 
 void Adossement::relache() {
-    if (fd_ < 0 || fait_ == 0) return;
-    struct stat s {};
-    if (fstat(fd_, &s) != 0) return;
-    // Only the ranges that the maps show as this file's: were the buffer
-    // freed and its addresses given to another one, nothing of it is lost.
-    std::FILE* cartes = std::fopen("/proc/self/maps", "re");
-    if (!cartes) return;
-    const auto debut = reinterpret_cast<std::uintptr_t>(base_);
-    const std::uintptr_t fin = debut + fait_;
-    char ligne[512];
-    while (std::fgets(ligne, sizeof ligne, cartes)) {
-        unsigned long de = 0, a = 0, inode = 0;
-        unsigned majeur = 0, mineur = 0;
-        if (std::sscanf(ligne, "%lx-%lx %*s %*s %x:%x %lu", &de, &a, &majeur, &mineur, &inode) != 5)
-            continue;
-        if (inode != s.st_ino || majeur != major(s.st_dev) || mineur != minor(s.st_dev)) continue;
-        const std::uintptr_t d = std::max<std::uintptr_t>(de, debut);
-        const std::uintptr_t f = std::min<std::uintptr_t>(a, fin);
-        if (d < f) madvise(reinterpret_cast<void*>(d), f - d, MADV_DONTNEED);
+    if (fait_ > 0) relache(base_, fait_);
+}
+
+void Adossement::relache(const char* debut, std::size_t taille) {
+    // Only shared mappings of a file: were the buffer freed and its
+    // addresses given to another one, nothing of it can be lost.
+    const auto d0 = reinterpret_cast<std::uintptr_t>(page_dessus(debut));
+    const auto f0 = reinterpret_cast<std::uintptr_t>(page_dessous(debut + taille));
+    if (d0 >= f0) return;
+    parcourt_cartes(d0, f0, [d0, f0](std::uintptr_t de, std::uintptr_t a, bool partagee) {
+        const std::uintptr_t d = std::max(de, d0), f = std::min(a, f0);
+        if (partagee && d < f) madvise(reinterpret_cast<void*>(d), f - d, MADV_DONTNEED);
+        return true;
+    });
+}
+
+void copie_adossee(std::string& dans, std::string_view de) {
+    constexpr std::size_t piece = std::size_t{16} << 20;
+    Adossement a;
+    for (std::size_t lu = 0; lu < de.size(); lu += piece) {
+        const std::string_view p = de.substr(lu, piece);
+        dans.append(p);
+        Adossement::relache(p.data(), p.size());
+        a.avance(dans, SIZE_MAX);
     }
-    std::fclose(cartes);
 }
 
 #else
+
+void copie_adossee(std::string& dans, std::string_view de) {
+    dans.append(de);
+}
 
 bool Adossement::disponible() {
     return false;
@@ -214,6 +267,7 @@ bool Adossement::avance(const std::string&, std::size_t) {
 }
 void Adossement::avant_ecriture(const std::string&, std::size_t) {}
 void Adossement::relache() {}
+void Adossement::relache(const char*, std::size_t) {}
 
 #endif
 

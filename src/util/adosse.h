@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace util {
 
@@ -52,6 +53,11 @@ public:
     void relache();
     // The buffer is no longer the same: forgets it and its file.
     void oublie();
+    // The same letting go for the whole pages of [debut, debut + taille),
+    // whoever backed them: a pass over a whole text backed (an index, a
+    // count, a write to a file) lets go of each part once read, so that the
+    // text is never whole in memory, not even for a moment.
+    static void relache(const char* debut, std::size_t taille);
 
     std::size_t adosses() const { return fait_; }
 
@@ -59,8 +65,15 @@ private:
     int fd_ = -1;
     const char* donnees_ = nullptr; // the buffer backed, as t.data() gave it
     char* base_ = nullptr;          // its first whole page
-    std::size_t fait_ = 0;          // bytes from base_ on that are the file's
+    std::size_t fait_ = 0;          // bytes from base_ on that are backed
+    std::size_t decalage_ = 0;      // where in the buffer this file begins
     bool impossible_ = false;       // this buffer cannot be backed
 };
+
+// `dans` (with room reserved for it) takes `de` by pieces, each backed by a
+// file as it comes while the pages of `de` read are let go of: a large text
+// moved into a larger buffer is never twice in memory. Where nothing can be
+// backed, a plain copy.
+void copie_adossee(std::string& dans, std::string_view de);
 
 } // namespace util

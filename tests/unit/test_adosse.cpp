@@ -1,0 +1,222 @@
+// A large string backed by an unnamed file: its bytes stay what the program
+// wrote, before and after the pages are let go, whatever is written into it
+// afterwards, and whatever becomes of its buffer; nothing changes when the
+// file cannot be had or the disk fills up.
+#include "adosse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#if defined(__linux__)
+#include <malloc.h>
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::size_t mo = std::size_t{1} << 20;
+
+// Lines of a probe's copy, numbered so that a byte out of place shows. The
+// texts are compared with == inside EXPECT_TRUE: a failure then does not
+// print megabytes.
+std::string motif(std::size_t taille, char graine = 'a') {
+    std::string t;
+    t.reserve(2 * taille); // room after it, as the boxes keep
+    for (std::size_t i = 0; t.size() < taille; ++i)
+        t += std::to_string(i) + '\t' + static_cast<char>(graine + i % 26) + "\r\n";
+    t.resize(taille);
+    return t;
+}
+
+// Kilobytes of [debut, debut + taille) resident in the process, and of those
+// anonymous (in memory only), from /proc/self/smaps.
+struct Residence {
+    std::size_t rss = 0, anonymes = 0;
+};
+Residence residence(const char* debut, std::size_t taille) {
+    Residence r;
+    std::FILE* f = std::fopen("/proc/self/smaps", "r");
+    if (!f) return r;
+    const auto d = reinterpret_cast<std::uintptr_t>(debut);
+    const std::uintptr_t fin = d + taille;
+    bool dedans = false;
+    char ligne[512];
+    while (std::fgets(ligne, sizeof ligne, f)) {
+        unsigned long de = 0, a = 0;
+        if (std::sscanf(ligne, "%lx-%lx ", &de, &a) == 2 && std::strchr(ligne, '-') < std::strchr(ligne, ' ')) {
+            dedans = de < fin && a > d;
+            continue;
+        }
+        std::size_t kb = 0;
+        if (dedans && std::sscanf(ligne, "Rss: %zu kB", &kb) == 1) r.rss += kb;
+        if (dedans && std::sscanf(ligne, "Anonymous: %zu kB", &kb) == 1) r.anonymes += kb;
+    }
+    std::fclose(f);
+    return r;
+}
+
+std::size_t lit_tout(const std::string& t) {
+    std::size_t somme = 0;
+    for (std::size_t i = 0; i < t.size(); i += 4096)
+        somme += static_cast<unsigned char>(t[i]);
+    return somme;
+}
+
+class Adosse : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+#if defined(__GLIBC__)
+        // As the program does: large blocks get mappings of their own.
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+    }
+    void SetUp() override {
+        if (!util::Adossement::disponible())
+            GTEST_SKIP() << "pas de textes adossés à un fichier sur ce système ou dans cette "
+                            "construction";
+        char modele[] = "/tmp/glanette_adosse_XXXXXX";
+        ASSERT_NE(mkdtemp(modele), nullptr);
+        dossier_ = modele;
+        util::Adossement::set_dossier(dossier_);
+    }
+    void TearDown() override {
+        util::Adossement::set_dossier({});
+        if (!dossier_.empty()) rmdir(dossier_.c_str());
+    }
+    std::string dossier_;
+};
+
+TEST_F(Adosse, LesOctetsRestentEtLesPagesSontRendues) {
+    const std::string attendu = motif(24 * mo);
+    std::string t = attendu;
+    t.reserve(48 * mo);
+    util::Adossement a;
+    int pas = 0;
+    while (a.avance(t))
+        ++pas;
+    EXPECT_GE(pas, 4); // by steps, never the whole at once
+    EXPECT_GE(a.adosses(), 24 * mo - 8192);
+    // Backed, the pages are the file's: none left in the process.
+    Residence r = residence(t.data(), t.size());
+    EXPECT_LT(r.anonymes, 16u) << "Ko anonymes";
+    EXPECT_LT(r.rss, 64u) << "Ko résidents";
+    ASSERT_TRUE(t == attendu);
+    // Read, they are the process's again, until let go.
+    lit_tout(t);
+    EXPECT_GT(residence(t.data(), t.size()).rss, 20u * 1024);
+    a.relache();
+    r = residence(t.data(), t.size());
+    EXPECT_LT(r.rss, 64u);
+    EXPECT_TRUE(t == attendu);
+    // Smaller texts stay in memory.
+    std::string petit = motif(util::Adossement::seuil / 2);
+    util::Adossement b;
+    EXPECT_FALSE(b.avance(petit));
+    EXPECT_EQ(b.adosses(), 0u);
+}
+
+TEST_F(Adosse, CeQuiEstEcritApresResteApresLeRelachement) {
+    std::string attendu = motif(24 * mo);
+    std::string t = attendu;
+    t.reserve(48 * mo);
+    util::Adossement a;
+    while (a.avance(t)) {
+    }
+    // Written the way the box writes: told first, from byte pos on.
+    const std::size_t pos = 10 * mo + 123;
+    a.avant_ecriture(t, pos);
+    EXPECT_LE(a.adosses(), pos);
+    t.replace(pos, 7, "remplacé");
+    attendu.replace(pos, 7, "remplacé");
+    // And bytes written where nobody told: the file holds them too.
+    t[4096 * 3 + 5] = '#';
+    attendu[4096 * 3 + 5] = '#';
+    t.append("suite\r\n");
+    attendu.append("suite\r\n");
+    a.relache();
+    EXPECT_TRUE(t == attendu);
+    // Backed again from where the writes began.
+    while (a.avance(t)) {
+    }
+    EXPECT_GE(a.adosses(), 24 * mo - 8192);
+    a.relache();
+    EXPECT_LT(residence(t.data(), t.size()).rss, 64u);
+    EXPECT_TRUE(t == attendu);
+}
+
+TEST_F(Adosse, UnTamponDonneAilleursNePerdRien) {
+    util::Adossement a;
+    {
+        std::string t = motif(24 * mo);
+        t.reserve(48 * mo);
+        while (a.avance(t)) {
+        }
+    }
+    // The backed buffer is gone; another takes its place, at the same
+    // addresses as often as not. Letting go of the first one's pages must
+    // not touch it, nor must backing it.
+    std::string u = motif(24 * mo, 'A');
+    u.reserve(48 * mo);
+    const std::string attendu = u;
+    a.relache();
+    EXPECT_TRUE(u == attendu);
+    while (a.avance(u)) {
+    }
+    a.relache();
+    EXPECT_TRUE(u == attendu);
+    // The buffer moved by its string (a larger room): started over.
+    std::string v = std::move(u);
+    v.reserve(96 * mo);
+    while (a.avance(v)) {
+    }
+    a.relache();
+    EXPECT_TRUE(v == attendu);
+    EXPECT_GE(a.adosses(), 24 * mo - 8192);
+}
+
+TEST_F(Adosse, SansFichierLeTexteResteEnMemoire) {
+    util::Adossement::set_dossier(dossier_ + "/absent");
+    const std::string attendu = motif(24 * mo);
+    std::string t = attendu;
+    t.reserve(48 * mo);
+    util::Adossement a;
+    EXPECT_FALSE(a.avance(t));
+    EXPECT_EQ(a.adosses(), 0u);
+    a.relache();
+    EXPECT_TRUE(t == attendu);
+}
+
+#if defined(__linux__)
+// The folder's disk fills up while the text is backed: what was backed
+// stays, the rest stays in memory, and every byte is still there.
+TEST_F(Adosse, DisquePleinEnCours) {
+    if (geteuid() != 0) GTEST_SKIP() << "monter un tmpfs plein demande d'être root (comme en CI)";
+    ASSERT_EQ(mount("tmpfs", dossier_.c_str(), "tmpfs", 0, "size=8m"), 0) << std::strerror(errno);
+    {
+        const std::string attendu = motif(24 * mo);
+        std::string t = attendu;
+        t.reserve(48 * mo);
+        util::Adossement a;
+        while (a.avance(t)) {
+        }
+        EXPECT_GT(a.adosses(), 0u);
+        EXPECT_LE(a.adosses(), 8 * mo);
+        EXPECT_FALSE(a.avance(t)); // no retry against a full disk at each step
+        a.avant_ecriture(t, 1000);
+        t[2000] = '!';
+        a.relache();
+        std::string modifie = attendu;
+        modifie[2000] = '!';
+        EXPECT_TRUE(t == modifie);
+    }
+    EXPECT_EQ(umount2(dossier_.c_str(), MNT_DETACH), 0);
+}
+#endif
+
+} // namespace
