@@ -1,6 +1,8 @@
 // The text box on the offscreen platform: its bytes, its line index, and what
 // the keyboard, the mouse and the clipboard do to them.
+#include "adosse.h"
 #include "outils_boite.h"
+#include "residence.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +15,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -442,6 +447,61 @@ TEST(BoiteTexte, GrosTexte) {
     QTest::keyClick(&b, Qt::Key_Return);
     EXPECT_EQ(b.nb_lignes(), nb + 2);
     EXPECT_EQ(b.ligne(nb), "fin");
+}
+
+// A large text of the box's own goes to a file by steps while the event loop
+// is free, and lets go of its pages once read; what the program and the
+// user write afterwards (an edit in the middle, its undo, an append, a new
+// end) is kept exactly, before and after the pages are let go again.
+TEST(BoiteTexte, UnGrandTexteVaDansUnFichierSansPerdreUnOctet) {
+    if (!util::Adossement::disponible())
+        GTEST_SKIP() << "pas de textes adossés à un fichier sur ce système ou dans cette "
+                        "construction";
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 1 << 20); // as the program does
+#endif
+    BoiteTexte b;
+    b.resize(280, 529);
+    std::string modele = lignes_de_sonde(24u << 20);
+    std::string t = modele;
+    t.reserve(2 * t.size());
+    b.set_texte(std::move(t));
+    const auto anonymes = [&b] { return residence(b.texte().data(), b.texte().size()).anonymes; };
+    const auto attend_fichier = [&] {
+        for (int i = 0; i < 500 && anonymes() > 256; ++i)
+            QTest::qWait(10);
+        return anonymes();
+    };
+    EXPECT_LE(attend_fichier(), 256u) << "Ko anonymes: le texte n'est pas allé au fichier";
+    EXPECT_TRUE(b.texte() == modele);
+
+    const std::size_t milieu = b.texte().size() / 2;
+    b.place_curseur(milieu);
+    b.remplace_selection("saisi ici");
+    modele.insert(b.ancre() - 9, "saisi ici");
+    EXPECT_TRUE(b.texte() == modele);
+    const std::string apres_saisie = modele;
+    b.annule();
+    modele.erase(milieu, 9);
+    EXPECT_TRUE(b.texte() == modele);
+    b.retablit();
+    EXPECT_TRUE(b.texte() == apres_saisie);
+    modele = apres_saisie;
+    b.ajoute("fin\r\n");
+    modele += "fin\r\n";
+    const std::size_t coupe = modele.rfind("\r\n", modele.size() - 4096) + 2;
+    b.remplace_fin(coupe, "nouvelle fin\r\n");
+    modele.replace(coupe, std::string::npos, "nouvelle fin\r\n");
+    EXPECT_TRUE(b.texte() == modele);
+    EXPECT_EQ(b.nb_lignes(), lignes_attendues(modele).size());
+
+    // Backed again, then let go of: every byte is still there, and painted.
+    EXPECT_LE(attend_fichier(), 256u);
+    QTest::qWait(2500);
+    EXPECT_LT(residence(b.texte().data(), b.texte().size()).rss, 4096u);
+    EXPECT_TRUE(b.texte() == modele);
+    b.verticalScrollBar()->setValue(b.verticalScrollBar()->maximum() / 3);
+    EXPECT_FALSE(b.grab().isNull());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // afterwards, and whatever becomes of its buffer; nothing changes when the
 // file cannot be had or the disk fills up.
 #include "adosse.h"
+#include "residence.h"
 
 #include <gtest/gtest.h>
 
@@ -32,33 +33,6 @@ std::string motif(std::size_t taille, char graine = 'a') {
         t += std::to_string(i) + '\t' + static_cast<char>(graine + i % 26) + "\r\n";
     t.resize(taille);
     return t;
-}
-
-// Kilobytes of [debut, debut + taille) resident in the process, and of those
-// anonymous (in memory only), from /proc/self/smaps.
-struct Residence {
-    std::size_t rss = 0, anonymes = 0;
-};
-Residence residence(const char* debut, std::size_t taille) {
-    Residence r;
-    std::FILE* f = std::fopen("/proc/self/smaps", "r");
-    if (!f) return r;
-    const auto d = reinterpret_cast<std::uintptr_t>(debut);
-    const std::uintptr_t fin = d + taille;
-    bool dedans = false;
-    char ligne[512];
-    while (std::fgets(ligne, sizeof ligne, f)) {
-        unsigned long de = 0, a = 0;
-        if (std::sscanf(ligne, "%lx-%lx ", &de, &a) == 2 && std::strchr(ligne, '-') < std::strchr(ligne, ' ')) {
-            dedans = de < fin && a > d;
-            continue;
-        }
-        std::size_t kb = 0;
-        if (dedans && std::sscanf(ligne, "Rss: %zu kB", &kb) == 1) r.rss += kb;
-        if (dedans && std::sscanf(ligne, "Anonymous: %zu kB", &kb) == 1) r.anonymes += kb;
-    }
-    std::fclose(f);
-    return r;
 }
 
 std::size_t lit_tout(const std::string& t) {
