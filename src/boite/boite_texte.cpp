@@ -185,9 +185,9 @@ void BoiteTexte::adosse_plus_tard() {
     if (!adossement_.isActive()) adossement_.start(0, this);
 }
 
-void BoiteTexte::relache_plus_tard() {
+void BoiteTexte::relache_plus_tard() const {
     // Once the reads of a whole text (an index, a search, a copy) are over.
-    if (adosse_->adosses() > 0) relachement_.start(2000, this);
+    if (adosse_->adosses() > 0) relachement_.start(2000, const_cast<BoiteTexte*>(this));
 }
 
 void BoiteTexte::avant_ecriture(std::size_t pos) {
@@ -295,7 +295,7 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
     // The bytes replaced matter only to a screen reader told of the change:
     // the large end of a table would copy tens of megabytes for nothing.
     const bool dit = QAccessible::isActive();
-    const std::string ote = depuis == 0 ? echange(0, taille, std::string(fin), dit)
+    const std::string ote = depuis == 0 ? echange(0, taille, util::copie_grande(fin), dit)
                                         : echange_partie(depuis, taille, fin, dit);
     ++generation_;
     modifie_ = false;

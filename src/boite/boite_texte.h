@@ -217,7 +217,7 @@ private:
     // event loop has time; the pages touched since are let go a little
     // after (util::Adossement).
     void adosse_plus_tard();
-    void relache_plus_tard();
+    void relache_plus_tard() const;
     // Before the box's own bytes are written from `pos` on.
     void avant_ecriture(std::size_t pos);
 
@@ -340,5 +340,6 @@ private:
     boite::BarreRecherche* barre_ = nullptr;
 
     std::unique_ptr<util::Adossement> adosse_;
-    QBasicTimer adossement_, relachement_;
+    QBasicTimer adossement_;
+    mutable QBasicTimer relachement_;
 };

@@ -63,6 +63,7 @@ void BoiteTexte::copie() const {
     const std::size_t de = std::min(curseur_, ancre_), a = std::max(curseur_, ancre_);
     if (de == a) return;
     const std::string_view choisi = std::string_view(octets()).substr(de, a - de);
+    relache_plus_tard(); // the pages the copy reads
     if (copieur_ && copieur_(choisi)) return;
     QApplication::clipboard()->setText(boite::texte_exporte(choisi));
 }

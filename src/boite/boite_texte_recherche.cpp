@@ -125,10 +125,12 @@ bool BoiteTexte::recherche_ouverte() const {
 }
 
 bool BoiteTexte::cherche(const QString& motif, bool arriere) {
+    relache_plus_tard(); // the pages a search reads
     return trouve(motif, arriere, false);
 }
 
 void BoiteTexte::cherche_ici(const QString& motif) {
+    relache_plus_tard();
     trouve(motif, false, true);
 }
 

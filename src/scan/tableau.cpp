@@ -289,11 +289,11 @@ void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
     a_part.erase(std::lower_bound(a_part.begin(), a_part.end(), garde,
                                   [](const Liste::APart& a, std::size_t r) { return a.rang < r; }),
                  a_part.end());
-    // A whole table text of megabytes goes to a file as it is written
+    // A table text of megabytes goes to a file as it is written
     // (util::Adossement): the box that takes it over keeps it there, and it
     // is never whole in memory beside the rows it is made of.
     util::Adossement adosse;
-    std::size_t adosse_a = texte == Texte::entier ? util::Adossement::seuil : SIZE_MAX;
+    std::size_t adosse_a = avec_texte ? util::Adossement::seuil : SIZE_MAX;
     for (std::size_t k = std::min(garde, depuis); k < ordre_.size(); ++k) {
         const std::uint32_t n = ordre_[k];
         const Rangs::Vue vr = rangs_.vue_rang(n);

@@ -4,6 +4,8 @@
 // bytes, and a build touches some three times the cumul's size.
 #pragma once
 
+#include "adosse.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -62,11 +64,18 @@ template <class Conteneur> void reserve_en_avance(Conteneur& c, std::size_t n) {
     if (c.capacity() < n) reserve_grand(c, n + n / 2);
 }
 
-// A copy of a text that may be large, in huge pages where offered.
+// A copy of a text that may be large, in huge pages where offered. By
+// pieces, each let go of once read: a text backed by a file
+// (util::Adossement) is never whole in memory for it.
 inline std::string copie_grande(std::string_view t) {
+    constexpr std::size_t piece = std::size_t{16} << 20;
     std::string c;
     reserve_grand(c, t.size());
-    c.assign(t);
+    for (std::size_t lu = 0; lu < t.size(); lu += piece) {
+        const std::string_view p = t.substr(lu, piece);
+        c.append(p);
+        Adossement::relache(p.data(), p.size());
+    }
     return c;
 }
 
