@@ -61,8 +61,12 @@ std::size_t BoiteTexte::ligne_de(std::size_t pos) const {
 void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
     const char* const d = octets().data();
     const char* const bout = d + octets().size();
+    // A text backed by a file is mapped in and let go of by pieces as it
+    // is read.
+    constexpr std::size_t piece = util::Adossement::pas * 2;
     const char* p = d + depuis;
     const char* lu = p;
+    util::Adossement::lit_bientot(p, std::min<std::size_t>(static_cast<std::size_t>(bout - p), piece));
     while (p < bout) {
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', bout - p));
         if (!lf) break;
@@ -79,10 +83,11 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
         util::reserve_en_avance(debuts_, debuts_.size() + 1);
         debuts_.push_back(static_cast<std::size_t>(lf + 1 - d));
         p = lf + 1;
-        // A text backed by a file is let go of as it is read.
-        if (static_cast<std::size_t>(p - lu) >= util::Adossement::pas * 2) {
+        if (static_cast<std::size_t>(p - lu) >= piece) {
             util::Adossement::relache(lu, static_cast<std::size_t>(p - lu));
             lu = p;
+            util::Adossement::lit_bientot(
+                p, std::min<std::size_t>(static_cast<std::size_t>(bout - p), piece));
         }
     }
     if (octets().size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
@@ -170,6 +175,8 @@ void BoiteTexte::set_texte_comme(const BoiteTexte& autre) {
 }
 
 void BoiteTexte::set_texte_agrandi(std::string meme_texte) {
+    adosse_->arrete(); // the text changes: no step may read it meanwhile
+
     if (meme_texte.size() != octets().size()) return set_texte(std::move(meme_texte));
     oublie_historique();
     propres_ = std::move(meme_texte);
@@ -181,13 +188,14 @@ void BoiteTexte::set_texte_agrandi(std::string meme_texte) {
 void BoiteTexte::adosse_plus_tard() {
     if (!util::Adossement::disponible() || partage_ || propres_.size() < util::Adossement::seuil)
         return;
-    // A zero timer: one step each time the event loop has done the rest.
+    // Once the changes of this turn of the event loop are made.
     if (!adossement_.isActive()) adossement_.start(0, this);
 }
 
 void BoiteTexte::relache_plus_tard() const {
     // Once the reads of a whole text (an index, a search, a copy) are over.
-    if (adosse_->adosses() > 0) relachement_.start(2000, const_cast<BoiteTexte*>(this));
+    if (adosse_->adosses() > 0 || adosse_->au_fond())
+        relachement_.start(2000, const_cast<BoiteTexte*>(this));
 }
 
 void BoiteTexte::avant_ecriture(std::size_t pos) {
@@ -195,6 +203,8 @@ void BoiteTexte::avant_ecriture(std::size_t pos) {
 }
 
 std::string& BoiteTexte::propres() {
+    adosse_->arrete(); // the text changes: no step may read it meanwhile
+
     if (partage_) {
         propres_ = *partage_;
         partage_.reset();
@@ -205,6 +215,8 @@ std::string& BoiteTexte::propres() {
 // `partage`, when given, is the new text; `propre` otherwise.
 void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::string> partage,
                                const BoiteTexte* comme) {
+    adosse_->arrete(); // the text changes: no step may read it meanwhile
+
     const std::string& t = partage ? *partage : propre;
     // The new text takes the old one's place; the old bytes go at once,
     // before anything else is built.
@@ -258,6 +270,8 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
 }
 
 void BoiteTexte::ajoute(std::string_view suite) {
+    adosse_->arrete(); // the text changes: no step may read it meanwhile
+
     if (suite.empty()) return;
     const std::size_t ancienne = octets().size();
     const bool vue_au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
@@ -281,6 +295,8 @@ void BoiteTexte::ajoute(std::string_view suite) {
 }
 
 void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
+    adosse_->arrete(); // the text changes: no step may read it meanwhile
+
     depuis = std::min(depuis, octets().size());
     if (depuis == octets().size()) {
         ajoute(fin);
@@ -317,6 +333,8 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
 // The whole text replaced moves strings instead of copying them.
 std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouveau,
                                 bool rend_ote) {
+    adosse_->arrete(); // the text changes: no step may read it meanwhile
+
     oublie_depuis(a);
     if (a == 0 && b == octets().size()) {
         std::string ote = !rend_ote ? std::string() : partage_ ? *partage_ : std::move(propres_);
@@ -331,6 +349,8 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
 
 std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string_view nouveau,
                                        bool rend_ote) {
+    adosse_->arrete(); // the text changes: no step may read it meanwhile
+
     const std::size_t premiere = ligne_de(a);
     const auto ia = debuts_.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
     const auto ib = std::upper_bound(ia, debuts_.end(), b);
@@ -360,6 +380,7 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
     if (taille > propres.capacity() && nouveau.size() >= taille_morceau)
         util::reserve_grand(propres, 2 * taille);
     avant_ecriture(a);
+    util::Adossement::lit_bientot(nouveau.data(), nouveau.size());
     propres.replace(a, b - a, nouveau);
 
     if (!touchee && plus_longue_ > premiere + retirees)

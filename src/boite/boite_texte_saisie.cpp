@@ -215,15 +215,17 @@ void BoiteTexte::timerEvent(QTimerEvent* e) {
     if (e->timerId() == defilement_.timerId()) return defile_auto();
     if (e->timerId() == triple_clic_.timerId()) return triple_clic_.stop();
     if (e->timerId() == adossement_.timerId()) {
-        if (partage_ || !adosse_->avance(propres_)) {
-            adossement_.stop();
-            relache_plus_tard();
-        }
+        adossement_.stop();
+        if (!partage_) adosse_->avance_au_fond(propres_);
+        relache_plus_tard();
         return;
     }
     if (e->timerId() == relachement_.timerId()) {
         relachement_.stop();
-        adosse_->relache();
+        if (adosse_->au_fond())
+            relache_plus_tard(); // once its steps are done
+        else
+            adosse_->relache();
         return;
     }
     if (e->timerId() != clignotement_.timerId()) return QAbstractScrollArea::timerEvent(e);

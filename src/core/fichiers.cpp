@@ -287,20 +287,20 @@ bool ecrit_entier(const std::string& chemin, std::string_view texte, F&& avant_r
     // file over the old one. Each write reaches the system and is checked.
     if (nom.qt().isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Erreur(message_creer(chemin));
-    // By pieces, each let go of once written: a text backed by a file of
-    // its own (util::Adossement) is then never whole in memory.
-    constexpr qint64 piece = qint64{16} << 20;
-    qint64 ecrit = 0;
-    while (ecrit < static_cast<qint64>(texte.size())) {
-        const qint64 n = f.write(texte.data() + ecrit,
-                                 std::min(piece, static_cast<qint64>(texte.size()) - ecrit));
-        if (n <= 0) {
-            f.cancelWriting();
-            throw Erreur(message_creer(chemin));
+    // By pieces: a text backed by a file of its own (util::Adossement) is
+    // then never whole in memory.
+    util::Adossement::par_pieces(texte, [&](std::string_view piece) {
+        qint64 ecrit = 0;
+        while (ecrit < static_cast<qint64>(piece.size())) {
+            const qint64 n =
+                f.write(piece.data() + ecrit, static_cast<qint64>(piece.size()) - ecrit);
+            if (n <= 0) {
+                f.cancelWriting();
+                throw Erreur(message_creer(chemin));
+            }
+            ecrit += n;
         }
-        util::Adossement::relache(texte.data() + ecrit, static_cast<std::size_t>(n));
-        ecrit += n;
-    }
+    });
     if (!avant_remplacement(f)) {
         f.cancelWriting();
         return false;

@@ -22,6 +22,7 @@ bool fichier_identique(const std::string& chemin, std::string_view texte) {
     while (lu < texte.size()) {
         const qint64 n = f.read(tampon.data(), static_cast<qint64>(tampon.size()));
         if (n <= 0) return false;
+        util::Adossement::lit_bientot(texte.data() + lu, static_cast<std::size_t>(n));
         if (texte.compare(lu, static_cast<std::size_t>(n),
                           std::string_view(tampon.data(), static_cast<std::size_t>(n))) != 0)
             return false;
@@ -34,13 +35,12 @@ bool fichier_identique(const std::string& chemin, std::string_view texte) {
 // The lines and characters of a text, counted by pieces, each let go of
 // once read (the table text comes backed by a file: util::Adossement).
 void mesure_par_morceaux(Mesure& m, std::string_view texte) {
-    const auto n = static_cast<std::size_t>(morceau);
-    m.mesure(texte.substr(0, n));
-    util::Adossement::relache(texte.data(), std::min(n, texte.size()));
-    for (std::size_t lu = n; lu < texte.size(); lu += n) {
-        m.prolonge(texte.substr(0, lu + n), lu);
-        util::Adossement::relache(texte.data() + lu, std::min(n, texte.size() - lu));
-    }
+    m.mesure({});
+    std::size_t lu = 0;
+    util::Adossement::par_pieces(texte, [&](std::string_view piece) {
+        m.prolonge(texte.substr(0, lu + piece.size()), lu);
+        lu += piece.size();
+    });
 }
 
 } // namespace

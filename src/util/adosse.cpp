@@ -21,7 +21,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #endif
@@ -127,6 +134,74 @@ template <class F> void parcourt_cartes(std::uintptr_t debut, std::uintptr_t fin
     std::fclose(cartes);
 }
 
+// The files given up, closed on a thread of their own once no mapping of
+// theirs is left. The last reference to an unnamed file frees its pages of
+// cache, some 100 ms for a few hundred megabytes: were it a box's buffer
+// freed on the window's thread, or the file closed there, the window would
+// stop for that long. A file still open here, the mappings go cheaply.
+class Fermetures {
+public:
+    static Fermetures& elles() {
+        static Fermetures* const f = new Fermetures; // never destroyed: its thread runs to the end
+        return *f;
+    }
+    void rend(int fd) {
+        struct stat s {};
+        if (fstat(fd, &s) != 0) {
+            close(fd);
+            return;
+        }
+        std::lock_guard verrou(m_);
+        fichiers_.push_back({fd, s.st_dev, s.st_ino});
+        if (!fil_.joinable()) fil_ = std::thread([this] { boucle(); });
+        cv_.notify_one();
+    }
+
+private:
+    struct Fichier {
+        int fd;
+        dev_t dev;
+        ino_t ino;
+    };
+    void boucle() {
+        std::unique_lock verrou(m_);
+        for (;;) {
+            cv_.wait(verrou, [this] { return !fichiers_.empty(); });
+            std::vector<Fichier> a_voir = fichiers_;
+            verrou.unlock();
+            // The inodes still mapped somewhere in the process.
+            std::vector<std::pair<unsigned long, unsigned long>> mappes;
+            if (std::FILE* cartes = std::fopen("/proc/self/maps", "re")) {
+                char ligne[512];
+                while (std::fgets(ligne, sizeof ligne, cartes)) {
+                    unsigned majeur = 0, mineur = 0;
+                    unsigned long inode = 0;
+                    if (std::sscanf(ligne, "%*s %*s %*s %x:%x %lu", &majeur, &mineur, &inode) == 3 &&
+                        inode != 0)
+                        mappes.emplace_back(makedev(majeur, mineur), inode);
+                }
+                std::fclose(cartes);
+            }
+            std::vector<int> libres;
+            for (const Fichier& f : a_voir)
+                if (std::find(mappes.begin(), mappes.end(),
+                              std::pair<unsigned long, unsigned long>(f.dev, f.ino)) == mappes.end())
+                    libres.push_back(f.fd);
+            for (const int fd : libres)
+                close(fd);
+            verrou.lock();
+            std::erase_if(fichiers_, [&libres](const Fichier& f) {
+                return std::find(libres.begin(), libres.end(), f.fd) != libres.end();
+            });
+            if (!fichiers_.empty()) cv_.wait_for(verrou, std::chrono::seconds(2));
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<Fichier> fichiers_;
+    std::thread fil_;
+};
+
 // Puts the mapping [q, q + n) in the place of [ou, ou + n), at once; on a
 // failure the place keeps what it had and q is unmapped.
 bool met_a_la_place(void* q, std::size_t n, char* ou) {
@@ -137,16 +212,56 @@ bool met_a_la_place(void* q, std::size_t n, char* ou) {
 
 } // namespace
 
+struct Adossement::Fond {
+    std::thread fil;
+    std::atomic<bool> arret{false};
+    std::atomic<bool> fini{true};
+    std::atomic<std::size_t> fait{0};
+};
+
 bool Adossement::disponible() {
     return true;
 }
 
+Adossement::Adossement() = default;
+
 Adossement::~Adossement() {
+    arrete();
     oublie();
 }
 
+void Adossement::avance_au_fond(const std::string& t) {
+    arrete();
+    if (t.size() < seuil || (t.data() == donnees_ && impossible_)) return;
+    if (!fond_) fond_ = std::make_unique<Fond>();
+    fond_->arret = false;
+    fond_->fini = false;
+    fond_->fait = fait_;
+    fond_->fil = std::thread([this, &t] {
+        // Steps of a megabyte: `arrete` waits for one at most.
+        while (!fond_->arret && avance(t, std::size_t{1} << 20))
+            fond_->fait = fait_;
+        fond_->fait = fait_;
+        fond_->fini = true;
+    });
+}
+
+void Adossement::arrete() {
+    if (!fond_ || !fond_->fil.joinable()) return;
+    fond_->arret = true;
+    fond_->fil.join();
+}
+
+bool Adossement::au_fond() const {
+    return fond_ && !fond_->fini;
+}
+
+std::size_t Adossement::adosses() const {
+    return au_fond() ? fond_->fait.load() : fait_;
+}
+
 void Adossement::oublie() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) Fermetures::elles().rend(fd_);
     fd_ = -1;
     donnees_ = nullptr;
     base_ = nullptr;
@@ -181,7 +296,7 @@ bool Adossement::avance(const std::string& t, std::size_t octets) {
     if (de >= fin) return false;
     // Written back from before this file's start: a file of its own again.
     if (fd_ >= 0 && fait_ < decalage_) {
-        close(fd_);
+        Fermetures::elles().rend(fd_);
         fd_ = -1;
     }
     if (fd_ < 0) {
@@ -210,6 +325,7 @@ bool Adossement::avance(const std::string& t, std::size_t octets) {
 }
 
 void Adossement::avant_ecriture(const std::string& t, std::size_t pos) {
+    arrete();
     if (t.data() != donnees_ || fait_ == 0) return;
     char* const de = std::max(base_, page_dessous(t.data() + std::min(pos, t.size())));
     char* const a = base_ + fait_;
@@ -224,10 +340,13 @@ void Adossement::avant_ecriture(const std::string& t, std::size_t pos) {
 }
 
 void Adossement::relache() {
-    if (fait_ > 0) relache(base_, fait_);
+    if (!au_fond() && fait_ > 0) relache(base_, fait_);
 }
 
 void Adossement::relache(const char* debut, std::size_t taille) {
+    // A few pages are not worth reading the maps (the texts of every copy
+    // pass here, and only those of megabytes are ever backed).
+    if (taille < (std::size_t{1} << 20)) return;
     // Only shared mappings of a file: were the buffer freed and its
     // addresses given to another one, nothing of it can be lost.
     const auto d0 = reinterpret_cast<std::uintptr_t>(page_dessus(debut));
@@ -241,26 +360,48 @@ void Adossement::relache(const char* debut, std::size_t taille) {
 }
 
 void copie_adossee(std::string& dans, std::string_view de) {
-    constexpr std::size_t piece = std::size_t{16} << 20;
     Adossement a;
-    for (std::size_t lu = 0; lu < de.size(); lu += piece) {
-        const std::string_view p = de.substr(lu, piece);
+    Adossement::par_pieces(de, [&](std::string_view p) {
         dans.append(p);
-        Adossement::relache(p.data(), p.size());
         a.avance(dans, SIZE_MAX);
-    }
+    });
+}
+
+void Adossement::lit_bientot(const char* debut, std::size_t taille) {
+#if defined(MADV_POPULATE_READ)
+    if (taille < (std::size_t{1} << 20)) return;
+    char* const d = page_dessous(debut);
+    // Not on a system without it (before Linux 5.14): the faults then come.
+    madvise(d, static_cast<std::size_t>(debut + taille - d), MADV_POPULATE_READ);
+#else
+    static_cast<void>(debut);
+    static_cast<void>(taille);
+#endif
 }
 
 #else
+
+void Adossement::lit_bientot(const char*, std::size_t) {}
 
 void copie_adossee(std::string& dans, std::string_view de) {
     dans.append(de);
 }
 
+struct Adossement::Fond {};
+
 bool Adossement::disponible() {
     return false;
 }
+Adossement::Adossement() = default;
 Adossement::~Adossement() = default;
+void Adossement::avance_au_fond(const std::string&) {}
+void Adossement::arrete() {}
+bool Adossement::au_fond() const {
+    return false;
+}
+std::size_t Adossement::adosses() const {
+    return 0;
+}
 void Adossement::oublie() {}
 bool Adossement::avance(const std::string&, std::size_t) {
     return false;

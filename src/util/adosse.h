@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,7 @@ public:
     // Bytes backed by one step: about a hundredth of a second.
     static constexpr std::size_t pas = std::size_t{4} << 20;
 
-    Adossement() = default;
+    Adossement();
     ~Adossement();
     Adossement(const Adossement&) = delete;
     Adossement& operator=(const Adossement&) = delete;
@@ -44,6 +45,14 @@ public:
     // Backs up to `octets` more bytes of t's whole pages; true while some
     // remain to back. A t whose buffer changed is started over.
     bool avance(const std::string& t, std::size_t octets = pas);
+    // The same for all of t, by steps, on a thread of its own (a step's
+    // write costs some 7 ms a megabyte on a virtual machine's disk). Until
+    // `arrete` returns, t must neither change nor go: its owner calls
+    // `arrete` first thing before either. Reading t meanwhile is safe.
+    void avance_au_fond(const std::string& t);
+    // Stops the steps on their thread, waiting for the one under way.
+    void arrete();
+    bool au_fond() const;
     // Before t is written from byte `pos` on: the pages from there on are
     // the process's own again, so that no write needs room on the disk.
     void avant_ecriture(const std::string& t, std::size_t pos);
@@ -58,10 +67,28 @@ public:
     // count, a write to a file) lets go of each part once read, so that the
     // text is never whole in memory, not even for a moment.
     static void relache(const char* debut, std::size_t taille);
+    // Maps in one call the pages of [debut, debut + taille) about to be read
+    // whole: page by page, the faults of a backed text cost some 2 µs each
+    // (50 ms for 100 MB on a virtual machine), thirty times the call's.
+    static void lit_bientot(const char* debut, std::size_t taille);
+    // f(piece) on the pieces of t in order, each mapped in before and let go
+    // of after: a pass over a backed text that never holds it whole.
+    template <class F> static void par_pieces(std::string_view t, F&& f) {
+        constexpr std::size_t piece = std::size_t{16} << 20;
+        for (std::size_t lu = 0; lu < t.size(); lu += piece) {
+            const std::string_view p = t.substr(lu, piece);
+            lit_bientot(p.data(), p.size());
+            f(p);
+            relache(p.data(), p.size());
+        }
+    }
 
-    std::size_t adosses() const { return fait_; }
+    // Bytes backed; while steps run on their thread, as of the last one.
+    std::size_t adosses() const;
 
 private:
+    struct Fond;
+    std::unique_ptr<Fond> fond_;
     int fd_ = -1;
     const char* donnees_ = nullptr; // the buffer backed, as t.data() gave it
     char* base_ = nullptr;          // its first whole page

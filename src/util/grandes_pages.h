@@ -68,14 +68,9 @@ template <class Conteneur> void reserve_en_avance(Conteneur& c, std::size_t n) {
 // pieces, each let go of once read: a text backed by a file
 // (util::Adossement) is never whole in memory for it.
 inline std::string copie_grande(std::string_view t) {
-    constexpr std::size_t piece = std::size_t{16} << 20;
     std::string c;
     reserve_grand(c, t.size());
-    for (std::size_t lu = 0; lu < t.size(); lu += piece) {
-        const std::string_view p = t.substr(lu, piece);
-        c.append(p);
-        Adossement::relache(p.data(), p.size());
-    }
+    Adossement::par_pieces(t, [&c](std::string_view p) { c.append(p); });
     return c;
 }
 

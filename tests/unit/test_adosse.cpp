@@ -154,6 +154,42 @@ TEST_F(Adosse, UnTamponDonneAilleursNePerdRien) {
     EXPECT_GE(a.adosses(), 24 * mo - 8192);
 }
 
+// The steps on their own thread: the text is backed while it is read, and
+// stopping waits for one step at most, after which it may change.
+TEST_F(Adosse, AuFondPuisArret) {
+    std::string attendu = motif(24 * mo);
+    std::string t = attendu;
+    t.reserve(48 * mo);
+    util::Adossement a;
+    a.avance_au_fond(t);
+    std::size_t somme = 0;
+    for (int i = 0; i < 500 && a.au_fond(); ++i) {
+        somme += lit_tout(t); // reads while the steps go on
+        usleep(10000);
+    }
+    EXPECT_FALSE(a.au_fond());
+    EXPECT_GE(a.adosses(), 24 * mo - 8192);
+    a.relache();
+    EXPECT_LT(residence(t.data(), t.size()).anonymes, 16u);
+    EXPECT_TRUE(t == attendu);
+
+    t.append(motif(8 * mo, 'K'));
+    attendu.append(motif(8 * mo, 'K'));
+    a.avance_au_fond(t);
+    a.arrete();
+    a.avant_ecriture(t, 5);
+    t[6] = '=';
+    attendu[6] = '=';
+    EXPECT_TRUE(t == attendu);
+    a.avance_au_fond(t);
+    for (int i = 0; i < 500 && a.au_fond(); ++i)
+        usleep(10000);
+    a.relache();
+    EXPECT_LT(residence(t.data(), t.size()).rss, 64u);
+    EXPECT_TRUE(t == attendu);
+    static_cast<void>(somme);
+}
+
 TEST_F(Adosse, SansFichierLeTexteResteEnMemoire) {
     util::Adossement::set_dossier(dossier_ + "/absent");
     const std::string attendu = motif(24 * mo);
