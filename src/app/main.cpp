@@ -76,11 +76,14 @@ void traduit_qt(QApplication& app) {
 // threshold (up to 32 MB) each time a larger block is freed: after a table
 // is built, the room of its grown and freed lists stayed in the heaps, some
 // 30 MB at a 100 MB cumul, on top of what the texts hold. A fixed threshold
-// gives every block of a megabyte or more pages of its own, returned as soon
-// as it is freed. (Windows' heap already does so with large blocks.)
+// gives every block of 8 MB or more pages of its own, returned as soon as it
+// is freed, and the texts large enough to be backed by a file
+// (util::Adossement) buffers of their own. Lower, the line indexes of a
+// large copy came in fresh pages each time, whose first writes held the
+// window 20 ms more. (Windows' heap already returns its large blocks.)
 void rend_les_grands_blocs() {
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
 #endif
 }
 

@@ -61,8 +61,8 @@ std::size_t BoiteTexte::ligne_de(std::size_t pos) const {
 void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
     const char* const d = octets().data();
     const char* const bout = d + octets().size();
-    // A text backed by a file is mapped in and let go of by pieces as it
-    // is read.
+    // A text backed by a file (a table made so, a cumul) is mapped in and
+    // let go of by pieces as it is read.
     constexpr std::size_t piece = util::Adossement::pas * 2;
     const char* p = d + depuis;
     const char* lu = p;
@@ -90,6 +90,7 @@ void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
                 p, std::min<std::size_t>(static_cast<std::size_t>(bout - p), piece));
         }
     }
+    util::Adossement::relache(lu, static_cast<std::size_t>(bout - lu));
     if (octets().size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
 }
 

@@ -9,7 +9,7 @@
 // no memory the system cannot take back.
 //
 // Only a string whose buffer is a mapping of its own (glibc gives one to
-// every block of a megabyte or more, see main.cpp) is backed, by steps of a
+// every block of 8 MB or more, see main.cpp) is backed, by steps of a
 // few megabytes so that the window's thread is never held long. Writes into
 // backed pages go to the file, which is the program's alone. Anything that
 // fails (no room on the disk, no folder that takes such a file) leaves the

@@ -458,7 +458,7 @@ TEST(BoiteTexte, UnGrandTexteVaDansUnFichierSansPerdreUnOctet) {
         GTEST_SKIP() << "pas de textes adossés à un fichier sur ce système ou dans cette "
                         "construction";
 #if defined(__GLIBC__)
-    mallopt(M_MMAP_THRESHOLD, 1 << 20); // as the program does
+    mallopt(M_MMAP_THRESHOLD, 8 << 20); // as the program does
 #endif
     BoiteTexte b;
     b.resize(280, 529);

@@ -66,6 +66,9 @@ for _ in $(seq 10); do
     sleep 0.3
 done
 copie 'après le muet'
+# The new owner holds the clipboard before the silent one goes: gone first,
+# it would leave the clipboard empty for a moment, which is a text too.
+prend_la_main 'après le muet'
 kill "$muet"
 attend_octets "$W/pp_cumul_tmp.txt" 'après le muet' 5
 egal_octets "$W/pp_cumul.txt" "${attendu%\\r\\n}\r\naprès le muet"

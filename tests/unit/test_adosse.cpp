@@ -47,7 +47,7 @@ protected:
     static void SetUpTestSuite() {
 #if defined(__GLIBC__)
         // As the program does: large blocks get mappings of their own.
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_MMAP_THRESHOLD, 8 << 20);
 #endif
     }
     void SetUp() override {
