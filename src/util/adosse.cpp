@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -202,6 +203,42 @@ private:
     std::thread fil_;
 };
 
+// The address ranges ever backed, joined when they touch: a pass over a
+// text that none of them meets (a clipboard text, an appended end) need
+// not read the maps to let go of nothing. A range whose buffer was freed
+// stays listed, which only costs that reading.
+class Adresses {
+public:
+    static Adresses& elles() {
+        static Adresses* const a = new Adresses;
+        return *a;
+    }
+    void ajoute(std::uintptr_t de, std::uintptr_t a) {
+        std::lock_guard verrou(m_);
+        auto it = plages_.upper_bound(de);
+        if (it != plages_.begin() && std::prev(it)->second >= de) {
+            --it;
+            de = it->first;
+            a = std::max(a, it->second);
+            it = plages_.erase(it);
+        }
+        while (it != plages_.end() && it->first <= a) {
+            a = std::max(a, it->second);
+            it = plages_.erase(it);
+        }
+        plages_.emplace(de, a);
+    }
+    bool rencontre(std::uintptr_t de, std::uintptr_t a) {
+        std::lock_guard verrou(m_);
+        const auto it = plages_.lower_bound(a);
+        return it != plages_.begin() && std::prev(it)->second > de;
+    }
+
+private:
+    std::mutex m_;
+    std::map<std::uintptr_t, std::uintptr_t> plages_;
+};
+
 // Puts the mapping [q, q + n) in the place of [ou, ou + n), at once; on a
 // failure the place keeps what it had and q is unmapped.
 bool met_a_la_place(void* q, std::size_t n, char* ou) {
@@ -320,6 +357,8 @@ bool Adossement::avance(const std::string& t, std::size_t octets) {
         impossible_ = true;
         return false;
     }
+    Adresses::elles().ajoute(reinterpret_cast<std::uintptr_t>(de),
+                             reinterpret_cast<std::uintptr_t>(de + n));
     fait_ += n;
     return de + n < fin;
 }
@@ -351,7 +390,7 @@ void Adossement::relache(const char* debut, std::size_t taille) {
     // addresses given to another one, nothing of it can be lost.
     const auto d0 = reinterpret_cast<std::uintptr_t>(page_dessus(debut));
     const auto f0 = reinterpret_cast<std::uintptr_t>(page_dessous(debut + taille));
-    if (d0 >= f0) return;
+    if (d0 >= f0 || !Adresses::elles().rencontre(d0, f0)) return;
     parcourt_cartes(d0, f0, [d0, f0](std::uintptr_t de, std::uintptr_t a, bool partagee) {
         const std::uintptr_t d = std::max(de, d0), f = std::min(a, f0);
         if (partagee && d < f) madvise(reinterpret_cast<void*>(d), f - d, MADV_DONTNEED);
@@ -371,6 +410,9 @@ void Adossement::lit_bientot(const char* debut, std::size_t taille) {
 #if defined(MADV_POPULATE_READ)
     if (taille < (std::size_t{1} << 20)) return;
     char* const d = page_dessous(debut);
+    if (!Adresses::elles().rencontre(reinterpret_cast<std::uintptr_t>(d),
+                                     reinterpret_cast<std::uintptr_t>(debut + taille)))
+        return;
     // Not on a system without it (before Linux 5.14): the faults then come.
     madvise(d, static_cast<std::size_t>(debut + taille - d), MADV_POPULATE_READ);
 #else
