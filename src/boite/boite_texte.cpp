@@ -176,8 +176,7 @@ void BoiteTexte::set_texte_comme(const BoiteTexte& autre) {
 }
 
 void BoiteTexte::set_texte_agrandi(std::string meme_texte) {
-    adosse_->arrete(); // the text changes: no step may read it meanwhile
-
+    adosse_->arrete(); // the buffer is replaced: see propres()
     if (meme_texte.size() != octets().size()) return set_texte(std::move(meme_texte));
     oublie_historique();
     propres_ = std::move(meme_texte);
@@ -203,8 +202,11 @@ void BoiteTexte::avant_ecriture(std::size_t pos) {
     adosse_->avant_ecriture(propres_, pos);
 }
 
+// Every write of the box's own bytes goes through here, and every
+// replacement of its buffer stops the steps too: no step of the backing
+// (util::Adossement) may read bytes that change or go.
 std::string& BoiteTexte::propres() {
-    adosse_->arrete(); // the text changes: no step may read it meanwhile
+    adosse_->arrete();
 
     if (partage_) {
         propres_ = *partage_;
@@ -216,8 +218,7 @@ std::string& BoiteTexte::propres() {
 // `partage`, when given, is the new text; `propre` otherwise.
 void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::string> partage,
                                const BoiteTexte* comme) {
-    adosse_->arrete(); // the text changes: no step may read it meanwhile
-
+    adosse_->arrete(); // the buffer is replaced: see propres()
     const std::string& t = partage ? *partage : propre;
     // The new text takes the old one's place; the old bytes go at once,
     // before anything else is built.
@@ -271,8 +272,6 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
 }
 
 void BoiteTexte::ajoute(std::string_view suite) {
-    adosse_->arrete(); // the text changes: no step may read it meanwhile
-
     if (suite.empty()) return;
     const std::size_t ancienne = octets().size();
     const bool vue_au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
@@ -296,8 +295,6 @@ void BoiteTexte::ajoute(std::string_view suite) {
 }
 
 void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
-    adosse_->arrete(); // the text changes: no step may read it meanwhile
-
     depuis = std::min(depuis, octets().size());
     if (depuis == octets().size()) {
         ajoute(fin);
@@ -334,8 +331,7 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
 // The whole text replaced moves strings instead of copying them.
 std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouveau,
                                 bool rend_ote) {
-    adosse_->arrete(); // the text changes: no step may read it meanwhile
-
+    adosse_->arrete(); // the buffer is replaced: see propres()
     oublie_depuis(a);
     if (a == 0 && b == octets().size()) {
         std::string ote = !rend_ote ? std::string() : partage_ ? *partage_ : std::move(propres_);
@@ -350,8 +346,6 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
 
 std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string_view nouveau,
                                        bool rend_ote) {
-    adosse_->arrete(); // the text changes: no step may read it meanwhile
-
     const std::size_t premiere = ligne_de(a);
     const auto ia = debuts_.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
     const auto ib = std::upper_bound(ia, debuts_.end(), b);

@@ -112,9 +112,17 @@ bool ecrit_tout(int fd, const char* octets, std::size_t n, off_t decalage) {
     return true;
 }
 
-// Calls `f(de, a, partagee)` for each mapping of the process that meets
-// [debut, fin), in the order of their addresses; `partagee`: a shared
-// mapping of a file, whose pages the system can always read again.
+// One mapping of the process, as /proc/self/maps gives it. `partagee`: a
+// shared mapping of a file, whose pages the system can always read again.
+struct Carte {
+    std::uintptr_t de, a;
+    bool partagee;
+    dev_t dev;
+    unsigned long inode; // 0: no file
+};
+
+// Calls `f(carte)` for each mapping that meets [debut, fin), in the order
+// of their addresses, until f gives false.
 template <class F> void parcourt_cartes(std::uintptr_t debut, std::uintptr_t fin, F f) {
     std::FILE* cartes = std::fopen("/proc/self/maps", "re");
     if (!cartes) return;
@@ -124,13 +132,14 @@ template <class F> void parcourt_cartes(std::uintptr_t debut, std::uintptr_t fin
         const bool debut_de_ligne = entiere;
         entiere = std::strchr(ligne, '\n') != nullptr;
         unsigned long de = 0, a = 0, inode = 0;
+        unsigned majeur = 0, mineur = 0;
         char droits[5] = {};
-        if (!debut_de_ligne ||
-            std::sscanf(ligne, "%lx-%lx %4s %*s %*s %lu", &de, &a, droits, &inode) != 4)
+        if (!debut_de_ligne || std::sscanf(ligne, "%lx-%lx %4s %*s %x:%x %lu", &de, &a, droits,
+                                           &majeur, &mineur, &inode) != 6)
             continue;
         if (de >= fin) break;
         if (a <= debut) continue;
-        if (!f(std::uintptr_t{de}, std::uintptr_t{a}, droits[3] == 's' && inode != 0)) break;
+        if (!f(Carte{de, a, droits[3] == 's' && inode != 0, makedev(majeur, mineur), inode})) break;
     }
     std::fclose(cartes);
 }
@@ -170,23 +179,15 @@ private:
             cv_.wait(verrou, [this] { return !fichiers_.empty(); });
             std::vector<Fichier> a_voir = fichiers_;
             verrou.unlock();
-            // The inodes still mapped somewhere in the process.
-            std::vector<std::pair<unsigned long, unsigned long>> mappes;
-            if (std::FILE* cartes = std::fopen("/proc/self/maps", "re")) {
-                char ligne[512];
-                while (std::fgets(ligne, sizeof ligne, cartes)) {
-                    unsigned majeur = 0, mineur = 0;
-                    unsigned long inode = 0;
-                    if (std::sscanf(ligne, "%*s %*s %*s %x:%x %lu", &majeur, &mineur, &inode) == 3 &&
-                        inode != 0)
-                        mappes.emplace_back(makedev(majeur, mineur), inode);
-                }
-                std::fclose(cartes);
-            }
+            // The files still mapped somewhere in the process.
+            std::vector<std::pair<dev_t, ino_t>> mappes;
+            parcourt_cartes(0, UINTPTR_MAX, [&mappes](const Carte& c) {
+                if (c.inode != 0) mappes.emplace_back(c.dev, c.inode);
+                return true;
+            });
             std::vector<int> libres;
             for (const Fichier& f : a_voir)
-                if (std::find(mappes.begin(), mappes.end(),
-                              std::pair<unsigned long, unsigned long>(f.dev, f.ino)) == mappes.end())
+                if (std::find(mappes.begin(), mappes.end(), std::pair(f.dev, f.ino)) == mappes.end())
                     libres.push_back(f.fd);
             for (const int fd : libres)
                 close(fd);
@@ -319,9 +320,9 @@ bool Adossement::avance(const std::string& t, std::size_t octets) {
         // file of the Adossement that made it: that part is kept as it is.
         auto bout = reinterpret_cast<std::uintptr_t>(base_);
         parcourt_cartes(bout, reinterpret_cast<std::uintptr_t>(t.data() + t.capacity()),
-                        [&bout](std::uintptr_t de, std::uintptr_t a, bool partagee) {
-                            if (!partagee || de > bout) return false;
-                            bout = a;
+                        [&bout](const Carte& c) {
+                            if (!c.partagee || c.de > bout) return false;
+                            bout = c.a;
                             return true;
                         });
         fait_ = std::min<std::size_t>(bout - reinterpret_cast<std::uintptr_t>(base_),
@@ -391,9 +392,9 @@ void Adossement::relache(const char* debut, std::size_t taille) {
     const auto d0 = reinterpret_cast<std::uintptr_t>(page_dessus(debut));
     const auto f0 = reinterpret_cast<std::uintptr_t>(page_dessous(debut + taille));
     if (d0 >= f0 || !Adresses::elles().rencontre(d0, f0)) return;
-    parcourt_cartes(d0, f0, [d0, f0](std::uintptr_t de, std::uintptr_t a, bool partagee) {
-        const std::uintptr_t d = std::max(de, d0), f = std::min(a, f0);
-        if (partagee && d < f) madvise(reinterpret_cast<void*>(d), f - d, MADV_DONTNEED);
+    parcourt_cartes(d0, f0, [d0, f0](const Carte& c) {
+        const std::uintptr_t d = std::max(c.de, d0), f = std::min(c.a, f0);
+        if (c.partagee && d < f) madvise(reinterpret_cast<void*>(d), f - d, MADV_DONTNEED);
         return true;
     });
 }
