@@ -40,9 +40,9 @@ BoiteTexte::~BoiteTexte() {
 // ---- The text and its line index ----
 
 std::size_t BoiteTexte::fin(std::size_t n) const {
-    if (n + 1 >= debuts_.size()) return octets().size();
-    std::size_t f = debuts_[n + 1] - 1; // the LF
-    if (f > debuts_[n] && octets()[f - 1] == '\r') --f;
+    if (n + 1 >= debuts().size()) return octets().size();
+    std::size_t f = debuts()[n + 1] - 1; // the LF
+    if (f > debuts()[n] && octets()[f - 1] == '\r') --f;
     return f;
 }
 
@@ -51,83 +51,48 @@ std::string_view BoiteTexte::ligne(std::size_t n) const {
 }
 
 std::size_t BoiteTexte::ligne_de(std::size_t pos) const {
-    return static_cast<std::size_t>(std::upper_bound(debuts_.begin(), debuts_.end(), pos) -
-                                    debuts_.begin()) -
+    return static_cast<std::size_t>(std::upper_bound(debuts().begin(), debuts().end(), pos) -
+                                    debuts().begin()) -
            1;
+}
+
+texte::IndexLignes& BoiteTexte::index_propre() {
+    if (index_.use_count() > 1) index_ = std::make_shared<texte::IndexLignes>(*index_);
+    return *index_;
 }
 
 // Lines start after every LF found from `depuis` on; the longest line is
 // followed as they are found.
 void BoiteTexte::indexe(std::size_t depuis, std::size_t plus) {
-    const char* const d = octets().data();
-    const char* const bout = d + octets().size();
-    // A text backed by a file (a table made so, a cumul) is mapped in and
-    // let go of by pieces as it is read.
-    constexpr std::size_t piece = util::Adossement::pas * 2;
-    const char* p = d + depuis;
-    const char* lu = p;
-    util::Adossement::lit_bientot(p, std::min<std::size_t>(static_cast<std::size_t>(bout - p), piece));
-    while (p < bout) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', bout - p));
-        if (!lf) break;
-        const std::size_t n = debuts_.size() - 1;
-        std::size_t l = static_cast<std::size_t>(lf - d) - debuts_[n];
-        if (l > 0 && lf[-1] == '\r') --l;
-        if (l > plus) {
-            plus = l;
-            plus_longue_ = n;
-        }
-        // Grown ahead into huge pages: the index of a large text appended is
-        // megabytes of fresh pages, whose first writes cost more than the
-        // index itself on some machines.
-        util::reserve_en_avance(debuts_, debuts_.size() + 1);
-        debuts_.push_back(static_cast<std::size_t>(lf + 1 - d));
-        p = lf + 1;
-        if (static_cast<std::size_t>(p - lu) >= piece) {
-            util::Adossement::relache(lu, static_cast<std::size_t>(p - lu));
-            lu = p;
-            util::Adossement::lit_bientot(
-                p, std::min<std::size_t>(static_cast<std::size_t>(bout - p), piece));
-        }
-    }
-    util::Adossement::relache(lu, static_cast<std::size_t>(bout - lu));
-    if (octets().size() - debuts_.back() > plus) plus_longue_ = debuts_.size() - 1;
+    texte::indexe(octets(), depuis, index_propre(), plus);
 }
 
-void BoiteTexte::indexe_tout(const BoiteTexte* comme) {
-    if (comme && partage_ && comme->partage_ == partage_) {
-        std::vector<std::size_t>().swap(debuts_);
-        util::reserve_grand(debuts_, comme->debuts_.size());
-        debuts_.assign(comme->debuts_.begin(), comme->debuts_.end());
-        plus_longue_ = comme->plus_longue_;
-        mesure_largeur();
-        return;
-    }
-    // The line count guessed from the first megabyte saves growing the
-    // index by steps; a wrong guess is trimmed afterwards.
-    const std::size_t echantillon = std::min<std::size_t>(octets().size(), 1u << 20);
-    const auto lf =
-        static_cast<std::size_t>(std::count(octets().data(), octets().data() + echantillon, '\n'));
-    const std::size_t estime =
-        echantillon ? lf * (octets().size() / echantillon) + lf / 16 + 16 : 16;
-    debuts_.clear();
-    debuts_.shrink_to_fit();
-    util::reserve_grand(debuts_, std::min(estime, octets().size() / 8 + 16));
-    debuts_.push_back(0);
-    plus_longue_ = 0;
-    indexe(0, 0);
-    if (debuts_.capacity() > debuts_.size() + debuts_.size() / 4 + 1024) debuts_.shrink_to_fit();
+// The index of the text just appended at a line start, made elsewhere.
+void BoiteTexte::ajoute_index(const texte::IndexLignes& index, std::size_t plus) {
+    texte::IndexLignes& l = index_propre();
+    const std::size_t premiere = l.debuts.size() - 1, depuis = l.debuts.back();
+    util::reserve_en_avance(l.debuts, premiere + index.debuts.size());
+    for (auto it = index.debuts.begin() + 1; it != index.debuts.end(); ++it)
+        l.debuts.push_back(depuis + *it);
+    if (longueur(premiere + index.plus_longue) > plus) l.plus_longue = premiere + index.plus_longue;
+}
+
+void BoiteTexte::indexe_tout(std::shared_ptr<texte::IndexLignes> fait) {
+    // The old index goes before the new one is made.
+    index_.reset();
+    index_ = fait ? std::move(fait) : std::make_shared<texte::IndexLignes>(texte::index_de(octets()));
     mesure_largeur();
 }
 
 void BoiteTexte::recherche_plus_longue() {
-    plus_longue_ = 0;
+    std::size_t& plus_longue = index_propre().plus_longue;
+    plus_longue = 0;
     std::size_t plus = 0;
-    for (std::size_t n = 0; n < debuts_.size(); ++n) {
+    for (std::size_t n = 0; n < debuts().size(); ++n) {
         const std::size_t l = longueur(n);
         if (l > plus) {
             plus = l;
-            plus_longue_ = n;
+            plus_longue = n;
         }
     }
 }
@@ -165,14 +130,15 @@ void BoiteTexte::set_texte(std::string t) {
     remplace_tout(std::move(t), nullptr);
 }
 
-void BoiteTexte::set_texte_partage(std::shared_ptr<const std::string> t) {
+void BoiteTexte::set_texte_partage(std::shared_ptr<const std::string> t,
+                                   std::shared_ptr<texte::IndexLignes> index) {
     if (!t) t = std::make_shared<const std::string>();
-    remplace_tout({}, std::move(t));
+    remplace_tout({}, std::move(t), std::move(index));
 }
 
 void BoiteTexte::set_texte_comme(const BoiteTexte& autre) {
     if (!autre.partage_) return set_texte(autre.propres_);
-    remplace_tout({}, autre.partage_, &autre);
+    remplace_tout({}, autre.partage_, autre.index_);
 }
 
 void BoiteTexte::set_texte_agrandi(std::string meme_texte) {
@@ -217,7 +183,7 @@ std::string& BoiteTexte::propres() {
 
 // `partage`, when given, is the new text; `propre` otherwise.
 void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::string> partage,
-                               const BoiteTexte* comme) {
+                               std::shared_ptr<texte::IndexLignes> index) {
     adosse_->arrete(); // the buffer is replaced: see propres()
     const std::string& t = partage ? *partage : propre;
     // The new text takes the old one's place; the old bytes go at once,
@@ -243,11 +209,14 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
     const bool curseur_au_bout = !ouvre && curseur_ == ancienne && ancre_ == ancienne;
     if (t.size() > ancienne && std::memcmp(t.data(), octets().data(), ancienne) == 0) {
         oublie_depuis(ancienne);
-        const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
-        const std::size_t plus = longueur(plus_longue_);
+        const std::size_t avant = plus_longue(), derniere = debuts().size() - 1;
+        const std::size_t plus = longueur(plus_longue());
         installe();
-        indexe(ancienne, plus);
-        if (plus_longue_ != avant || avant == derniere) mesure_largeur();
+        if (index)
+            index_ = std::move(index);
+        else
+            indexe(ancienne, plus);
+        if (plus_longue() != avant || avant == derniere) mesure_largeur();
         signale_changement(ancienne, {}, octets().size() - ancienne);
         suit_le_bout(vue_au_bout, curseur_au_bout);
     } else {
@@ -257,7 +226,7 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
         if (ote > 0) signale_changement(0, octets(), 0);
         installe();
         oublie_depuis(0);
-        indexe_tout(comme);
+        indexe_tout(std::move(index));
         curseur_ = ancre_ = 0;
         x_vise_ = -1;
         met_a_jour_barres();
@@ -271,14 +240,14 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
     adosse_plus_tard();
 }
 
-void BoiteTexte::ajoute(std::string_view suite) {
+void BoiteTexte::ajoute(std::string_view suite, const texte::IndexLignes* index) {
     if (suite.empty()) return;
     const std::size_t ancienne = octets().size();
     const bool vue_au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     const bool curseur_au_bout = curseur_ == ancienne && ancre_ == ancienne;
     oublie_depuis(ancienne);
-    const std::size_t avant = plus_longue_, derniere = debuts_.size() - 1;
-    const std::size_t plus = longueur(plus_longue_);
+    const std::size_t avant = plus_longue(), derniere = debuts().size() - 1;
+    const std::size_t plus = longueur(plus_longue());
     // Room for this and the next appends, in huge pages: a cumul grows for
     // weeks, and each small page first written costs more than the copy.
     std::string& propres = this->propres();
@@ -286,8 +255,11 @@ void BoiteTexte::ajoute(std::string_view suite) {
         util::reserve_grand(propres, 2 * (ancienne + suite.size()));
     avant_ecriture(ancienne);
     propres.append(suite);
-    indexe(ancienne, plus);
-    if (plus_longue_ != avant || avant == derniere) mesure_largeur();
+    if (index && index->debuts.size() > 1 && debuts().back() == ancienne)
+        ajoute_index(*index, plus);
+    else
+        indexe(ancienne, plus);
+    if (plus_longue() != avant || avant == derniere) mesure_largeur();
     signale_changement(ancienne, {}, suite.size());
     suit_le_bout(vue_au_bout, curseur_au_bout);
     viewport()->update();
@@ -347,26 +319,28 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
 std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string_view nouveau,
                                        bool rend_ote) {
     const std::size_t premiere = ligne_de(a);
-    const auto ia = debuts_.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
-    const auto ib = std::upper_bound(ia, debuts_.end(), b);
+    std::vector<std::size_t>& debuts = index_propre().debuts;
+    const auto ia = debuts.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
+    const auto ib = std::upper_bound(ia, debuts.end(), b);
     const std::size_t retirees = static_cast<std::size_t>(ib - ia);
-    const std::size_t plus = longueur(plus_longue_);
-    const bool touchee = plus_longue_ >= premiere && plus_longue_ <= premiere + retirees;
+    const std::size_t plus = longueur(plus_longue());
+    const bool touchee = plus_longue() >= premiere && plus_longue() <= premiere + retirees;
 
-    for (auto it = ib; it != debuts_.end(); ++it)
+    for (auto it = ib; it != debuts.end(); ++it)
         *it = *it + nouveau.size() - (b - a);
     // The new line starts go in place, counted first: a table's large end
     // has a million of them, and an index grown by steps into small pages
     // costs more than the scan.
-    std::size_t nouvelles = 0;
-    for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))
-        ++nouvelles;
-    const auto ici = static_cast<std::size_t>(debuts_.erase(ia, ib) - debuts_.begin());
-    util::reserve_en_avance(debuts_, debuts_.size() + nouvelles);
-    debuts_.insert(debuts_.begin() + static_cast<std::ptrdiff_t>(ici), nouvelles, 0);
+    // (A text backed by a file, a table made so, is mapped in first: one
+    // call costs far less than a fault at every page.)
+    util::Adossement::lit_bientot(nouveau.data(), nouveau.size());
+    const auto nouvelles = texte::compte(nouveau, '\n');
+    const auto ici = static_cast<std::size_t>(debuts.erase(ia, ib) - debuts.begin());
+    util::reserve_en_avance(debuts, debuts.size() + nouvelles);
+    debuts.insert(debuts.begin() + static_cast<std::ptrdiff_t>(ici), nouvelles, 0);
     std::size_t k = ici;
     for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))
-        debuts_[k++] = a + p + 1;
+        debuts[k++] = a + p + 1;
     std::string ote = rend_ote ? octets().substr(a, b - a) : std::string();
     std::string& propres = this->propres();
     // A large end that grows the text (a table's new rows) leaves room for
@@ -375,11 +349,10 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
     if (taille > propres.capacity() && nouveau.size() >= taille_morceau)
         util::reserve_grand(propres, 2 * taille);
     avant_ecriture(a);
-    util::Adossement::lit_bientot(nouveau.data(), nouveau.size());
     propres.replace(a, b - a, nouveau);
 
-    if (!touchee && plus_longue_ > premiere + retirees)
-        plus_longue_ = plus_longue_ + nouvelles - retirees;
+    std::size_t& plus_longue = index_propre().plus_longue;
+    if (!touchee && plus_longue > premiere + retirees) plus_longue = plus_longue + nouvelles - retirees;
     std::size_t meilleure = premiere, nouvelle = 0;
     for (std::size_t n = premiere; n <= premiere + nouvelles; ++n)
         if (longueur(n) > nouvelle) {
@@ -387,7 +360,7 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
             meilleure = n;
         }
     if (nouvelle > plus || (touchee && nouvelle == plus)) {
-        plus_longue_ = meilleure;
+        plus_longue = meilleure;
         mesure_largeur();
     } else if (touchee) {
         recherche_plus_longue();
@@ -417,7 +390,7 @@ std::size_t BoiteTexte::aligne(std::size_t pos) const {
 
 std::size_t BoiteTexte::suivant(std::size_t pos) const {
     const std::size_t n = ligne_de(pos);
-    if (pos >= fin(n)) return n + 1 < debuts_.size() ? debut(n + 1) : octets().size();
+    if (pos >= fin(n)) return n + 1 < debuts().size() ? debut(n + 1) : octets().size();
     if (!texte::utf8) return pos + 1;
     char32_t c;
     const int k = sequence_utf8(reinterpret_cast<const unsigned char*>(octets().data()) + pos,

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "historique.h"
+#include "index_lignes.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -55,16 +56,20 @@ public:
     void set_texte(std::string t);
     // The same with a text that others hold too (another box, a write under
     // way): it is not copied until the box must change it.
-    void set_texte_partage(std::shared_ptr<const std::string> t);
-    // The text that `autre` shows shared, with its line index copied rather
-    // than made again: two boxes that show one large text scan it once.
+    // `index`, when given, is the text's line index (texte::index_de), made
+    // ahead on another thread: a large text is then shown without a scan.
+    void set_texte_partage(std::shared_ptr<const std::string> t,
+                           std::shared_ptr<texte::IndexLignes> index = nullptr);
+    // The text that `autre` shows shared, with its line index shared too
+    // rather than made again: two boxes that show one large text scan it once.
     void set_texte_comme(const BoiteTexte& autre);
     // The very bytes shown, in a buffer with more room ahead: taken as
     // set_texte takes an equal text, without comparing a large text.
     void set_texte_agrandi(std::string meme_texte);
     // Appends at the end; a view scrolled to the end stays at the end, and a
     // caret at the end (with nothing selected) moves to the new end.
-    void ajoute(std::string_view fin);
+    // `index`, when given, is fin's own line index (texte::index_de).
+    void ajoute(std::string_view fin, const texte::IndexLignes* index = nullptr);
     // The text from byte `depuis` (a line start) on becomes `fin`, set by the
     // program as set_texte does: costs the bytes replaced, not the text's;
     // the view stays where it is, or at the end when it was there.
@@ -84,7 +89,7 @@ public:
     // that what was counted on it can be counted further on the new tail.
     std::uint64_t generation() const { return generation_; }
 
-    std::size_t nb_lignes() const { return debuts_.size(); }
+    std::size_t nb_lignes() const { return debuts().size(); }
     // The bytes of line n without its break.
     std::string_view ligne(std::size_t n) const;
 
@@ -197,13 +202,17 @@ private:
     };
 
     // ---- text and index (boite_texte.cpp)
-    std::size_t debut(std::size_t n) const { return debuts_[n]; }
+    const std::vector<std::size_t>& debuts() const { return index_->debuts; }
+    std::size_t plus_longue() const { return index_->plus_longue; }
+    texte::IndexLignes& index_propre();
+    std::size_t debut(std::size_t n) const { return debuts()[n]; }
     std::size_t fin(std::size_t n) const;
     std::size_t longueur(std::size_t n) const { return fin(n) - debut(n); }
     std::size_t ligne_de(std::size_t pos) const;
     void indexe(std::size_t depuis, std::size_t plus);
-    // `comme`: a box that shows this very shared text, whose index is copied.
-    void indexe_tout(const BoiteTexte* comme = nullptr);
+    void ajoute_index(const texte::IndexLignes& index, std::size_t plus);
+    // `fait`: the new text's index, made elsewhere.
+    void indexe_tout(std::shared_ptr<texte::IndexLignes> fait = nullptr);
     void recherche_plus_longue();
     // Bytes [a, b) become `nouveau`; gives the bytes replaced, or nothing
     // unless `rend_ote` (the program's own change, told to no screen reader).
@@ -294,7 +303,7 @@ private:
     // The box's own bytes, to change them: a shared text is copied first.
     std::string& propres();
     void remplace_tout(std::string propre, std::shared_ptr<const std::string> partage,
-                       const BoiteTexte* comme = nullptr);
+                       std::shared_ptr<texte::IndexLignes> index = nullptr);
     std::string propres_;
     std::shared_ptr<const std::string> partage_;
     mutable std::deque<Disposee> disposees_;
@@ -305,8 +314,9 @@ private:
     // Characters counted in UTF-16 units at byte positions every so often,
     // for the accessibility's offsets: (byte, units before it).
     mutable std::vector<std::pair<std::size_t, std::size_t>> reperes_unites_;
-    std::vector<std::size_t> debuts_{0};
-    std::size_t plus_longue_ = 0; // the line with the most bytes
+    // Shared with the other box that shows the same text, or made ahead on
+    // another thread: copied before the box changes it (index_propre).
+    std::shared_ptr<texte::IndexLignes> index_ = std::make_shared<texte::IndexLignes>();
     qreal largeur_ = 0;           // widest line seen, in pixels
     int hauteur_ = 1;
     std::size_t curseur_ = 0, ancre_ = 0;

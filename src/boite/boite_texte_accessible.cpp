@@ -302,7 +302,7 @@ private:
         case QAccessible::NoBoundary:
             return {0, fin};
         default: // sentence, paragraph, line: the line with its break
-            return {x->debut(n), n + 1 < x->debuts_.size() ? x->debut(n + 1) : fin};
+            return {x->debut(n), n + 1 < x->debuts().size() ? x->debut(n + 1) : fin};
         }
     }
     QString texte_de(std::pair<std::size_t, std::size_t> r, int* de, int* a) const {

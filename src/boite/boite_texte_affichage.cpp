@@ -269,7 +269,7 @@ std::size_t BoiteTexte::position_en(QPoint p, bool sur_caractere) const {
         premiere +
         static_cast<long long>(std::floor(static_cast<double>(p.y() - marge) / hauteur_));
     const auto n = static_cast<std::size_t>(
-        std::clamp<long long>(rang, 0, static_cast<long long>(debuts_.size()) - 1));
+        std::clamp<long long>(rang, 0, static_cast<long long>(debuts().size()) - 1));
     return position_x(n, p.x() - marge + horizontalScrollBar()->value(), sur_caractere);
 }
 
@@ -291,7 +291,7 @@ qreal BoiteTexte::largeur_ligne(std::size_t n) const {
 // The horizontal range comes from the line with the most bytes, measured
 // once; a wider line met while painting widens it.
 void BoiteTexte::mesure_largeur() {
-    largeur_ = largeur_ligne(plus_longue_);
+    largeur_ = largeur_ligne(plus_longue());
 }
 
 // QPlainTextEdit gives each line its layout's height with the font's leading
@@ -318,7 +318,7 @@ int BoiteTexte::lignes_visibles() const {
 void BoiteTexte::met_a_jour_barres() {
     const int h = lignes_visibles();
     QScrollBar* v = verticalScrollBar();
-    const auto nb = static_cast<long long>(debuts_.size());
+    const auto nb = static_cast<long long>(debuts().size());
     v->setRange(0, static_cast<int>(std::clamp<long long>(nb - h, 0, INT_MAX)));
     v->setPageStep(h);
     v->setSingleStep(1);
@@ -414,7 +414,7 @@ void BoiteTexte::paintEvent(QPaintEvent* e) {
     const auto premiere = static_cast<std::size_t>(verticalScrollBar()->value());
     const std::size_t de = premiere + static_cast<std::size_t>(std::max(0, zone.top() - marge) / h);
     const std::size_t a =
-        std::min(debuts_.size(),
+        std::min(debuts().size(),
                  premiere + static_cast<std::size_t>(std::max(0, zone.bottom() - marge) / h) + 1);
     const qreal avant = largeur_;
     for (std::size_t n = de; n < a; ++n)

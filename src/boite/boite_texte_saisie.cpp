@@ -114,7 +114,7 @@ void BoiteTexte::keyPressEvent(QKeyEvent* e) {
         std::size_t pos;
         if (cible < 0)
             pos = 0;
-        else if (cible >= static_cast<long long>(debuts_.size()))
+        else if (cible >= static_cast<long long>(debuts().size()))
             pos = octets().size();
         else
             pos = position_x(static_cast<std::size_t>(cible), x);

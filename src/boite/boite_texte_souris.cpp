@@ -36,7 +36,7 @@ void BoiteTexte::mousePressEvent(QMouseEvent* e) {
         triple_clic_.stop();
         const std::size_t n = ligne_de(pos);
         origine_de_ = debut(n);
-        origine_a_ = n + 1 < debuts_.size() ? debut(n + 1) : octets().size();
+        origine_a_ = n + 1 < debuts().size() ? debut(n + 1) : octets().size();
         ancre_ = origine_de_;
         deplace(origine_a_, true, false, false);
         selection_souris_ = Selection::lignes;
@@ -100,7 +100,7 @@ void BoiteTexte::etend_selection_souris(QPoint p) {
     } else if (selection_souris_ == Selection::lignes) {
         const std::size_t n = ligne_de(pos);
         de = debut(n);
-        a = n + 1 < debuts_.size() ? debut(n + 1) : octets().size();
+        a = n + 1 < debuts().size() ? debut(n + 1) : octets().size();
     }
     if (selection_souris_ == Selection::caracteres) {
         deplace(pos, true, false, false);

@@ -32,6 +32,16 @@ void Mesure::prolonge(std::string_view t, std::size_t depuis) {
     lignes_ = t.empty() ? 0 : t.ends_with(texte::crlf) ? sauts_ : sauts_ + 1;
 }
 
+void Mesure::prolonge(std::string_view t, std::size_t depuis, const Mesure& fin) {
+    // A CR at the old end pairs with an LF that starts the tail.
+    sauts_ += fin.sauts_ + (depuis > 0 && depuis < t.size() && t[depuis - 1] == '\r' &&
+                                    t[depuis] == '\n'
+                                ? 1
+                                : 0);
+    caracteres_ += fin.caracteres_;
+    lignes_ = t.empty() ? 0 : t.ends_with(texte::crlf) ? sauts_ : sauts_ + 1;
+}
+
 void Mesure::raccourcit(std::string_view t, std::size_t garde) {
     // A CR LF across the cut stops being a pair.
     sauts_ -= paires_crlf(t.substr(garde == 0 ? 0 : garde - 1));

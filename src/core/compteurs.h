@@ -33,6 +33,8 @@ public:
     void mesure(std::string_view t);
     // `t` is the text measured before, grown from its first `depuis` bytes.
     void prolonge(std::string_view t, std::size_t depuis);
+    // The same, with the tail t.substr(depuis) already counted as `fin`.
+    void prolonge(std::string_view t, std::size_t depuis, const Mesure& fin);
     // `t` is the text measured before, about to be cut to its first `garde`
     // bytes (a line start): counts what goes.
     void raccourcit(std::string_view t, std::size_t garde);

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -172,6 +173,9 @@ private:
     struct Pris {
         std::shared_ptr<const std::string> texte;
         bool pour_pp = false; // the clipboard box does not show it yet
+        // A large text's index and counts, made on a thread of their own
+        // while its files are written.
+        std::shared_future<Vue::Prepare> prepare;
     };
     std::optional<Pris> pris_;
     void prend_texte(Pris p);

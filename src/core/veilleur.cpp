@@ -5,6 +5,7 @@
 #include "chemins.h"
 #include "fichiers.h"
 #include "grandes_pages.h"
+#include "index_lignes.h"
 #include "noyau.h"
 #include "texte.h"
 
@@ -212,6 +213,12 @@ void Noyau::montre_pris() {
     if (!pris_) return;
     Pris p = std::move(*pris_);
     pris_.reset();
+    if (p.prepare.valid()) {
+        const Vue::Prepare& prepare = p.prepare.get();
+        vue_.set_texte_prepare(Boite::anc_pp, p.texte, prepare);
+        if (p.pour_pp) vue_.set_texte_prepare(Boite::pp, std::move(p.texte), prepare);
+        return;
+    }
     vue_.set_texte_partage(Boite::anc_pp, p.texte);
     if (p.pour_pp) vue_.set_texte_partage(Boite::pp, std::move(p.texte));
 }
@@ -249,9 +256,18 @@ void Noyau::accumule(const std::string& courant, std::shared_ptr<const std::stri
     // One copy of the text, which its two boxes, the write and the cumul
     // file's debt share. (courant may be the text given here.)
     const bool pour_pp = lu != nullptr;
-    prend_texte(Pris{pour_pp ? std::move(lu)
-                             : std::make_shared<const std::string>(util::copie_grande(courant)),
-                     pour_pp});
+    Pris p{pour_pp ? std::move(lu) : std::make_shared<const std::string>(util::copie_grande(courant)),
+           pour_pp, {}};
+    // Its boxes show a large text once its files are written: its index and
+    // counts are made meanwhile, rather than on the window's thread then.
+    if (p.texte->size() >= seuil_ecriture_de_fond)
+        p.prepare = std::async(std::launch::async, [t = p.texte] {
+                        Vue::Prepare r;
+                        r.index = std::make_shared<texte::IndexLignes>(texte::index_de(*t));
+                        r.mesure.mesure(*t);
+                        return r;
+                    }).share();
+    prend_texte(std::move(p));
 }
 
 void Noyau::prend_texte(Pris p) {
@@ -284,7 +300,10 @@ void Noyau::prend_texte(Pris p) {
         return;
     }
     if (saut) vue_.ajoute_texte(Boite::cumul, texte::crlf);
-    vue_.ajoute_texte(Boite::cumul, *p.texte);
+    if (p.prepare.valid())
+        vue_.ajoute_prepare(Boite::cumul, *p.texte, p.prepare.get());
+    else
+        vue_.ajoute_texte(Boite::cumul, *p.texte);
     pris_ = std::move(p);
     const std::string& pris = *pris_->texte;
     ecritures_.texte_pris(pris_->texte);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compteurs.h"
+#include "index_lignes.h"
 #include "liste.h"
 
 #include <memory>
@@ -23,6 +24,21 @@ public:
     // way), which the box need not copy.
     virtual void set_texte_partage(Boite b, std::shared_ptr<const std::string> texte) {
         set_texte(b, *texte);
+    }
+    // A large text, with what showing it takes made off the window's thread.
+    struct Prepare {
+        std::shared_ptr<texte::IndexLignes> index; // its line index
+        Mesure mesure;                             // its lines and characters
+    };
+    // The same as set_texte_partage, or ajoute_texte, without scanning it.
+    virtual void set_texte_prepare(Boite b, std::shared_ptr<const std::string> texte,
+                                   const Prepare& p) {
+        static_cast<void>(p);
+        set_texte_partage(b, std::move(texte));
+    }
+    virtual void ajoute_prepare(Boite b, std::string_view fin, const Prepare& p) {
+        static_cast<void>(p);
+        ajoute_texte(b, fin);
     }
     // The same with its lines and characters already counted (off the
     // window's thread), so that the status need not count them again.

@@ -353,6 +353,32 @@ void TForm1::set_texte_compte(core::Boite b, std::string t, const core::Mesure& 
     if (b == core::Boite::tableau) tableau_change(0);
 }
 
+void TForm1::set_texte_prepare(core::Boite b, std::shared_ptr<const std::string> t,
+                               const Prepare& p) {
+    BoiteTexte* x = boite(b);
+    x->set_texte_partage(std::move(t), p.index);
+    mesure(b) = p.mesure;
+    comptes_[static_cast<std::size_t>(b)] = {x->generation(), x->texte().size()};
+    if (b == core::Boite::tableau) tableau_change(0);
+}
+
+void TForm1::ajoute_prepare(core::Boite b, std::string_view fin, const Prepare& p) {
+    BoiteTexte* x = boite(b);
+    const std::size_t avant = x->texte().size();
+    const std::uint64_t generation = x->generation();
+    x->ajoute(fin, p.index.get());
+    // What was counted goes on with the tail's counts, once counted as far
+    // as the tail.
+    Compte& c = comptes_[static_cast<std::size_t>(b)];
+    if (c.generation == generation && c.taille <= avant && x->generation() == generation) {
+        const std::string_view t = x->texte();
+        mesure(b).prolonge(t.substr(0, avant), c.taille);
+        mesure(b).prolonge(t, avant, p.mesure);
+        c.taille = t.size();
+    }
+    if (b == core::Boite::tableau) tableau_change(avant);
+}
+
 void TForm1::ajoute_texte(core::Boite b, std::string_view fin) {
     BoiteTexte* x = boite(b);
     const std::size_t avant = x->texte().size();

@@ -97,6 +97,9 @@ public:
     void set_texte(core::Boite b, std::string t) override;
     void set_texte_partage(core::Boite b, std::shared_ptr<const std::string> t) override;
     void set_texte_compte(core::Boite b, std::string t, const core::Mesure& m) override;
+    void set_texte_prepare(core::Boite b, std::shared_ptr<const std::string> t,
+                           const Prepare& p) override;
+    void ajoute_prepare(core::Boite b, std::string_view fin, const Prepare& p) override;
     void ajoute_texte(core::Boite b, std::string_view fin) override;
     void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;
     void fige_boites(bool fige) override;

@@ -177,6 +177,29 @@ std::size_t nb_caracteres(std::string_view t, bool en_utf8) {
     return t.size() - suites;
 }
 
+std::size_t compte(std::string_view t, char c) {
+    // A byte equal to c is a zero byte of the word xor c's: its bit 7 stays
+    // clear once every nonzero byte had it set by (x & 7f) + 7f, or by x.
+    // The lanes of `n` count as in nb_caracteres.
+    constexpr std::uint64_t bas = 0x7f7f7f7f7f7f7f7fu, octets_16 = 0x00ff00ff00ff00ffu;
+    const std::uint64_t motif = 0x0101010101010101u * static_cast<unsigned char>(c);
+    std::size_t total = 0, i = 0;
+    while (i + 8 <= t.size()) {
+        std::uint64_t n = 0;
+        for (int k = 0; k < 255 && i + 8 <= t.size(); ++k, i += 8) {
+            std::uint64_t huit;
+            std::memcpy(&huit, t.data() + i, 8);
+            const std::uint64_t x = huit ^ motif;
+            n += (~(((x & bas) + bas) | x) & ~bas) >> 7;
+        }
+        const std::uint64_t paires = (n & octets_16) + (n >> 8 & octets_16);
+        total += static_cast<std::size_t>(paires * 0x0001000100010001u >> 48);
+    }
+    for (; i < t.size(); ++i)
+        total += t[i] == c ? 1 : 0;
+    return total;
+}
+
 std::size_t octets_debut(std::string_view t, std::size_t n, bool en_utf8) {
     if (!en_utf8) return std::min(n, t.size());
     std::size_t i = 0;

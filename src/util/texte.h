@@ -49,6 +49,10 @@ std::size_t nb_lignes(std::string_view t);
 // program's own texts and paths are UTF-8 on every system).
 std::size_t nb_caracteres(std::string_view t, bool en_utf8 = utf8);
 
+// How many bytes of t are c: eight at a time, several times faster than
+// std::count on a large text.
+std::size_t compte(std::string_view t, char c);
+
 // Byte length of the first n characters of t (all of t when it has fewer).
 std::size_t octets_debut(std::string_view t, std::size_t n, bool en_utf8 = utf8);
 

@@ -112,12 +112,50 @@ TEST(BoiteTexte, LeMemeTexteQuUneAutreBoite) {
         EXPECT_EQ(b.horizontalScrollBar()->maximum(), seule.horizontalScrollBar()->maximum());
         EXPECT_EQ(b.verticalScrollBar()->maximum(), seule.verticalScrollBar()->maximum());
     }
+    // The index shared is copied before a change: the other box keeps its own.
+    b.place_curseur(t->size() - 1);
+    b.remplace_selection("\r\n");
+    verifie(a, *t);
     tape(b, "z");
     EXPECT_EQ(a.texte(), *t);
     BoiteTexte propre;
     propre.set_texte("a\r\nb");
     b.set_texte_comme(propre);
     verifie(b, "a\r\nb");
+}
+
+// A large text's index made ahead, off the window's thread, gives the box
+// the lines and widest line its own scan gives: set whole, or appended after
+// a line start; after a line not ended, the box scans the joint itself.
+TEST(BoiteTexte, UnIndexFaitAilleurs) {
+    const std::string t = lignes_de_sonde(20000) + "la plus longue " + std::string(300, 'x') +
+                          "\r\n\xC3\xA9\nfin";
+    auto partage = std::make_shared<const std::string>(t);
+    const auto index = std::make_shared<texte::IndexLignes>(texte::index_de(t));
+    for (const std::string& avant : {std::string(), std::string("a\r\nb\r\n"),
+                                     std::string("pas fini"), std::string(400, 'y') + "\r\n"}) {
+        SCOPED_TRACE(avant.size());
+        BoiteTexte fait, seule;
+        fait.set_texte(avant);
+        fait.ajoute(t, index.get());
+        seule.set_texte(avant);
+        seule.ajoute(t);
+        verifie(fait, avant + t);
+        EXPECT_EQ(fait.horizontalScrollBar()->maximum(), seule.horizontalScrollBar()->maximum());
+        fait.set_texte(avant);
+        fait.set_texte_partage(partage, index);
+        verifie(fait, t);
+        seule.set_texte(t);
+        EXPECT_EQ(fait.horizontalScrollBar()->maximum(), seule.horizontalScrollBar()->maximum());
+        EXPECT_EQ(fait.verticalScrollBar()->maximum(), seule.verticalScrollBar()->maximum());
+    }
+    // The index given stays as it was made when the box changes.
+    const std::vector<std::size_t> avant = index->debuts;
+    BoiteTexte b;
+    b.set_texte_partage(partage, index);
+    b.place_curseur(10);
+    b.remplace_selection("\r\nz");
+    EXPECT_EQ(index->debuts, avant);
 }
 
 // The same text moved into a larger buffer, as a large copy's room is made:

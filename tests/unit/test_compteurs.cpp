@@ -82,6 +82,13 @@ TEST(Compteurs, MesureProlongeeEgaleLaMesureEntiere) {
         entiere.mesure(t);
         EXPECT_EQ(par_morceaux.lignes(), entiere.lignes()) << cut;
         EXPECT_EQ(par_morceaux.caracteres(), entiere.caracteres()) << cut;
+        // The same with the tail counted apart, as a large text taken is.
+        core::Mesure debut, fin;
+        debut.mesure(std::string_view(t).substr(0, cut));
+        fin.mesure(std::string_view(t).substr(cut));
+        debut.prolonge(t, cut, fin);
+        EXPECT_EQ(debut.lignes(), entiere.lignes()) << cut;
+        EXPECT_EQ(debut.caracteres(), entiere.caracteres()) << cut;
     }
     core::Mesure m;
     m.mesure(t);

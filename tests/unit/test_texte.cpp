@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,16 @@ TEST(Texte, Caracteres) {
         EXPECT_EQ(nb_caracteres(debut, true), n - suites) << n;
     }
     EXPECT_EQ(nb_caracteres(long_texte, true), attendu);
+    // Bytes counted eight at a time: every length around the blocks' edges,
+    // the byte sought in every lane, and bytes one bit away from it.
+    std::string melange;
+    for (std::size_t i = 0; melange.size() < 3 * 2040 + 20; ++i)
+        melange += i % 5 == 0 ? '\n' : i % 5 == 1 ? '\x8a' : i % 5 == 2 ? '\x0b' : 'x';
+    for (std::size_t n = 0; n < melange.size(); n += n < 40 ? 1 : 13) {
+        const std::string_view debut = std::string_view(melange).substr(0, n);
+        EXPECT_EQ(compte(debut, '\n'), static_cast<std::size_t>(std::count(debut.begin(), debut.end(), '\n'))) << n;
+        EXPECT_EQ(compte(debut, '\x8a'), static_cast<std::size_t>(std::count(debut.begin(), debut.end(), '\x8a'))) << n;
+    }
     // In the code page, bytes that UTF-8 would take for a sequence's
     // continuation are characters of their own.
     EXPECT_EQ(octets_debut("\x80\xB0\xB2\xB5", 2, false), 2u);
