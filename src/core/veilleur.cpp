@@ -21,9 +21,11 @@ constexpr std::chrono::milliseconds ecoute_ecriture{20};
 // A text read, with the same line-break rule as a file, so that it equals
 // its own copy read back from the snapshot file: one with only CR LF pairs
 // (the program's own, a Windows program's) stays the text already shared.
+// A large one goes to a file of the program's own as it is kept.
 std::shared_ptr<const std::string> lu_normalise(std::shared_ptr<const std::string> lu) {
-    if (texte::sauts_normaux(*lu)) return lu;
-    return std::make_shared<const std::string>(texte::normalise_sauts(std::string_view(*lu)));
+    if (!texte::sauts_normaux(*lu))
+        lu = std::make_shared<const std::string>(texte::normalise_sauts(std::string_view(*lu)));
+    return util::partage_adosse(std::move(lu));
 }
 } // namespace
 

@@ -455,4 +455,18 @@ void Adossement::relache(const char*, std::size_t) {}
 
 #endif
 
+std::shared_ptr<const std::string> partage_adosse(std::shared_ptr<const std::string> t) {
+    if (!t || t->size() < Adossement::seuil || !Adossement::disponible()) return t;
+    // Its backing stops before the text may go.
+    struct Garde {
+        std::shared_ptr<const std::string> texte;
+        Adossement adosse;
+    };
+    auto garde = std::make_shared<Garde>();
+    garde->texte = std::move(t);
+    garde->adosse.avance_au_fond(*garde->texte);
+    const std::string* texte = garde->texte.get();
+    return {std::move(garde), texte};
+}
+
 } // namespace util

@@ -103,4 +103,9 @@ private:
 // backed, a plain copy.
 void copie_adossee(std::string& dans, std::string_view de);
 
+// A large text that no one changes any more (a clipboard text taken, which
+// boxes and writes share), backed on a thread of its own for as long as it
+// is held: the pointer given back is to the very same bytes.
+std::shared_ptr<const std::string> partage_adosse(std::shared_ptr<const std::string> t);
+
 } // namespace util
