@@ -190,6 +190,28 @@ TEST_F(Adosse, AuFondPuisArret) {
     static_cast<void>(somme);
 }
 
+// A text shared read-only goes to the file while it is held, under the same
+// address; the one who made it keeps every byte once the shares are gone,
+// and a small text is given back as it came.
+TEST_F(Adosse, UnTextePartageVaAuFichier) {
+    const std::string attendu = motif(24 * mo);
+    auto original = std::make_shared<const std::string>(attendu);
+    auto partage = util::partage_adosse(original);
+    ASSERT_EQ(partage.get(), original.get());
+    std::size_t anonymes = 0;
+    for (int i = 0; i < 500; ++i) {
+        anonymes = residence(partage->data(), partage->size()).anonymes;
+        if (anonymes < 16) break;
+        usleep(10000);
+    }
+    EXPECT_LT(anonymes, 16u);
+    EXPECT_TRUE(*partage == attendu);
+    partage.reset();
+    EXPECT_TRUE(*original == attendu);
+    const auto petit = std::make_shared<const std::string>("petit");
+    EXPECT_EQ(util::partage_adosse(petit), petit);
+}
+
 TEST_F(Adosse, SansFichierLeTexteResteEnMemoire) {
     util::Adossement::set_dossier(dossier_ + "/absent");
     const std::string attendu = motif(24 * mo);
