@@ -156,6 +156,8 @@ attend_reponse() {
 }
 repond() { until "$PROPRIETAIRE" ping "$1" 200 >/dev/null; do :; done; }
 pic_ko() { awk '/VmHWM/ {print $2}' "/proc/$1/status"; }
+# Sets the peak back to what the process holds now.
+remet_pic() { echo 5 >"/proc/$1/clear_refs"; }
 io() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/io"; }
 # CPU time of every thread of the process, in nanoseconds.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{s += $1} END {printf "%d", s}'; }
@@ -225,7 +227,7 @@ for mo in "${TAILLES[@]}"; do
     taille=$(stat -c %s "$C")
     LIM=$((120 + mo)) # seconds that a wait may take before the run fails
     departs=() tableaux_depart=() vides=() fichiers=() tableaux=() copies=() dds=() cats=()
-    disques=() wchars=() memoires=() memoires_r=() pp_tableau=() planchers_tableau=()
+    disques=() wchars=() memoires=() memoires_r=() memoires_pp=() pp_tableau=() planchers_tableau=()
     rafales=() rafales_doubles=() rafales_desordre=0 retards=() grosses=() charges=()
     reponses_grosses=() gels=() memoires_grosses=() memoires_grosses_r=() repos=() pp_cumul=()
     charges_depart=() ctrl_c=() graphiques=() memoires_graphique=() copies_graphique=()
@@ -290,7 +292,11 @@ for mo in "${TAILLES[@]}"; do
         # to the whole table read back from the clipboard, LF line breaks.
         tr -d '\r' <"$W/pp_tableau.txt" >"$D/tableau_lf.txt"
         octets_tableau=$(stat -c %s "$W/pp_tableau.txt")
+        remet_pic "$p"
         pp_tableau+=("$(clic_pp "$id" 1138 35 "$D/tableau_lf.txt" "le PP du tableau ne donne pas le tableau")")
+        # The table read back is a new text, taken: its peak once at rest.
+        attend_repos "$p" >/dev/null
+        memoires_pp+=("$(pic_ko "$p")")
 
         # A burst: RAFALE texts, one every 200 ms, from one owner.
         debut=$(stat -c %s "$W/pp_cumul.txt")
@@ -339,6 +345,8 @@ for mo in "${TAILLES[@]}"; do
                 sleep 0.02
             done) &
             gel_pid=$!
+            # Its own peak: the table's PP before it peaks apart.
+            remet_pic "$p"
             t0=$(us)
             met_presse_papier <"$D/gros.txt"
             t_xclip=$(us) # xclip has read the text and owns the clipboard
@@ -355,6 +363,7 @@ for mo in "${TAILLES[@]}"; do
             wait "$gel_pid" 2>/dev/null || true
             gels+=("$(sort -g "$D/gel" | tail -n 1)000")
             ko=$(pic_ko "$p")
+            ko=$((ko > ${memoires[-1]} ? ko : ${memoires[-1]})) # start and a copy before it
             memoires_grosses+=("$ko")
             memoires_grosses_r+=("$(awk -v k="$ko" -v t="$taille" 'BEGIN {print k * 1024 / t}')")
         fi
@@ -436,6 +445,7 @@ for mo in "${TAILLES[@]}"; do
     [ ${#retards[@]} -eq 0 ] || retard="; dernier texte pris $(ms "${retards[@]}") après sa copie"
     echo "  rafale de $RAFALE copies à 0,2 s: textes distincts dans le cumul: $(resume 1 %d "${rafales[@]}") sur $RAFALE (en double: $(resume 1 %d "${rafales_doubles[@]}")$desordre)$retard"
     echo "  PP du tableau ($octets_tableau octets) jusqu'à ce que xclip -o le rende entier: $(ms "${pp_tableau[@]}"); xclip -o des mêmes octets servis par xclip: $(ms "${planchers_tableau[@]}") (× $(fois "$(mediane "${pp_tableau[@]}")" "$(mediane "${planchers_tableau[@]}")"))"
+    echo "    pic de mémoire résidente pendant ce PP et la reprise du tableau relu: $(resume 1024 %.0f "${memoires_pp[@]}") Mo"
     echo "  PP du cumul (\"aucune\", $octets_cumul_pp octets) jusqu'à ce que xclip -o le rende entier: $(ms "${pp_cumul[@]}"); xclip -o des mêmes octets servis par xclip: $(ms "${planchers_cumul[@]}") (× $(fois "$(mediane "${pp_cumul[@]}")" "$(mediane "${planchers_cumul[@]}")"))"
     echo "  Ctrl+C du cumul entier sélectionné dans sa boîte, jusqu'à ce que xclip -o le rende entier: $(ms "${ctrl_c[@]}") (× $(fois "$(mediane "${ctrl_c[@]}")" "$(mediane "${planchers_cumul[@]}")") du plancher ci-dessus)"
     if [ ${#grosses[@]} -gt 0 ]; then
@@ -450,7 +460,7 @@ for mo in "${TAILLES[@]}"; do
         echo "  pic de mémoire résidente, démarrage et une copie: $(resume 1024 %.0f "${memoires[@]}") Mo"
     fi
     [ ${#memoires_grosses[@]} -eq 0 ] ||
-        echo "  pic après le texte de la taille du cumul: $(resume 1024 %.0f "${memoires_grosses[@]}") Mo, soit $(resume 1 %.1f "${memoires_grosses_r[@]}") fois le cumul"
+        echo "  pic après le texte de la taille du cumul (démarrage, une copie, puis ce texte): $(resume 1024 %.0f "${memoires_grosses[@]}") Mo, soit $(resume 1 %.1f "${memoires_grosses_r[@]}") fois le cumul"
     echo "  repos, texte de 10 Mo pris laissé au presse-papier: $(resume 1000 %.2f "${repos[@]}") ms de CPU par seconde"
     echo "  graphique du tableau (\"$nom_graphique\"), du clic sur son bouton à sa fenêtre qui répond: $(ms "${graphiques[@]}"); pic de mémoire résidente ensuite: $(resume 1024 %.0f "${memoires_graphique[@]}") Mo"
     echo "    une copie, graphique ouvert, jusqu'à ses points ajoutés: $(ms "${copies_graphique[@]}")"

@@ -1,5 +1,6 @@
 #include "bureau_qt.h"
 
+#include "adosse.h"
 #include "erreur.h"
 #include "texte.h"
 #include "texte_qt.h"
@@ -195,7 +196,8 @@ void BureauQt::met_presse_papier(std::string texte) {
     // before the clipboard is ours.
     if (texte::utf8 && texte::sauts_normaux(texte) && texte::utf8_bien_forme(texte) &&
         !texte.starts_with(bom)) {
-        auto mis = std::make_shared<const std::string>(std::move(texte));
+        // A large one is kept by a file while it is there (util::Adossement).
+        auto mis = util::partage_adosse(std::make_shared<const std::string>(std::move(texte)));
         if (!route_->met_texte_crlf(mis)) throw core::Erreur(core::message_presse_papier);
         mis_ = std::move(mis);
         relu_.reset();
@@ -227,7 +229,7 @@ void BureauQt::met_presse_papier(std::string texte) {
         if (r != texte::normalise_sauts(std::string_view(texte))) relu = std::move(r);
     }
     if (!route_->met_texte(std::move(octets))) throw core::Erreur(core::message_presse_papier);
-    mis_ = std::make_shared<const std::string>(std::move(texte));
+    mis_ = util::partage_adosse(std::make_shared<const std::string>(std::move(texte)));
     relu_ = std::move(relu);
 }
 

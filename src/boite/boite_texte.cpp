@@ -254,7 +254,8 @@ void BoiteTexte::ajoute(std::string_view suite, const texte::IndexLignes* index)
     if (propres.capacity() - ancienne < suite.size())
         util::reserve_grand(propres, 2 * (ancienne + suite.size()));
     avant_ecriture(ancienne);
-    propres.append(suite);
+    // By pieces: a large text taken may be backed by a file already.
+    util::Adossement::par_pieces(suite, [&propres](std::string_view p) { propres.append(p); });
     if (index && index->debuts.size() > 1 && debuts().back() == ancienne)
         ajoute_index(*index, plus);
     else
@@ -330,27 +331,50 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
         *it = *it + nouveau.size() - (b - a);
     // The new line starts go in place, counted first: a table's large end
     // has a million of them, and an index grown by steps into small pages
-    // costs more than the scan.
-    // (A text backed by a file, a table made so, is mapped in first: one
-    // call costs far less than a fault at every page.)
-    util::Adossement::lit_bientot(nouveau.data(), nouveau.size());
-    const auto nouvelles = texte::compte(nouveau, '\n');
+    // costs more than the scan. Every pass over the new bytes goes by
+    // pieces: a table made by the builder is backed by a file
+    // (util::Adossement), and is never whole in memory for it.
+    std::size_t nouvelles = 0;
+    util::Adossement::par_pieces(
+        nouveau, [&nouvelles](std::string_view p) { nouvelles += texte::compte(p, '\n'); });
     const auto ici = static_cast<std::size_t>(debuts.erase(ia, ib) - debuts.begin());
     util::reserve_en_avance(debuts, debuts.size() + nouvelles);
     debuts.insert(debuts.begin() + static_cast<std::ptrdiff_t>(ici), nouvelles, 0);
     std::size_t k = ici;
-    for (std::size_t p = nouveau.find('\n'); p != std::string::npos; p = nouveau.find('\n', p + 1))
-        debuts[k++] = a + p + 1;
+    util::Adossement::par_pieces(nouveau, [&](std::string_view p) {
+        const std::size_t decalage = a + static_cast<std::size_t>(p.data() - nouveau.data()) + 1;
+        for (std::size_t lf = p.find('\n'); lf != std::string::npos; lf = p.find('\n', lf + 1))
+            debuts[k++] = decalage + lf;
+    });
     std::string ote = rend_ote ? octets().substr(a, b - a) : std::string();
     std::string& propres = this->propres();
-    // A large end that grows the text (a table's new rows) leaves room for
-    // the next ones, as an append does.
     const std::size_t taille = propres.size() - (b - a) + nouveau.size();
-    if (taille > propres.capacity() && nouveau.size() >= taille_morceau)
-        util::reserve_grand(propres, 2 * taille);
-    avant_ecriture(a);
-    propres.replace(a, b - a, nouveau);
-
+    const auto pieces = [](std::string& dans, std::string_view de) {
+        util::Adossement::par_pieces(de, [&dans](std::string_view p) { dans.append(p); });
+    };
+    // A large end that grows the text (a table's new rows) goes into a new
+    // buffer with room for the next ones, as an append does; and so does a
+    // large part replaced near the start (a table made again from its first
+    // rows): the bytes replaced are not even copied, and the old buffer goes
+    // whole, rather than its pages coming back from its file to be
+    // overwritten.
+    if ((taille > propres.capacity() && nouveau.size() >= taille_morceau) ||
+        (b - a >= util::Adossement::seuil && a <= b - a)) {
+        std::string neuf;
+        util::reserve_grand(neuf, 2 * taille);
+        pieces(neuf, std::string_view(propres).substr(0, a));
+        pieces(neuf, nouveau);
+        pieces(neuf, std::string_view(propres).substr(b));
+        propres.swap(neuf);
+    } else {
+        avant_ecriture(a);
+        propres.erase(a, b - a);
+        std::size_t pos = a;
+        util::Adossement::par_pieces(nouveau, [&](std::string_view p) {
+            propres.insert(pos, p);
+            pos += p.size();
+        });
+    }
     std::size_t& plus_longue = index_propre().plus_longue;
     if (!touchee && plus_longue > premiere + retirees) plus_longue = plus_longue + nouvelles - retirees;
     std::size_t meilleure = premiere, nouvelle = 0;

@@ -82,17 +82,6 @@ std::optional<Journal> lit_journal(const std::string& chemin) {
     return j;
 }
 
-// Every byte, or false at the first write that fails (a full disk).
-bool ecrit_tout(QFile& f, std::string_view octets) {
-    std::size_t ecrit = 0;
-    while (ecrit < octets.size()) {
-        const qint64 n = f.write(octets.data() + ecrit, static_cast<qint64>(octets.size() - ecrit));
-        if (n <= 0) return false;
-        ecrit += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string chemin_journal_ajout(const std::string& fichier) {

@@ -1,5 +1,6 @@
 #include "compteurs.h"
 
+#include "adosse.h"
 #include "texte.h"
 
 namespace core {
@@ -18,6 +19,22 @@ std::size_t paires_crlf(std::string_view t) {
         ++n;
     return n;
 }
+// 1 when bytes `de` - 1 and `de` are a CR LF pair.
+std::size_t paire_a_cheval(std::string_view t, std::size_t de) {
+    return de > 0 && de < t.size() && t[de - 1] == '\r' && t[de] == '\n' ? 1 : 0;
+}
+// The CR LF pairs that end at byte `de` or after, and the characters from
+// `de` on. By pieces, each let go of once read: a text backed by a file
+// (util::Adossement) is never whole in memory for it.
+std::pair<std::size_t, std::size_t> compte_depuis(std::string_view t, std::size_t de) {
+    std::size_t paires = paire_a_cheval(t, de);
+    std::size_t caracteres = 0;
+    util::Adossement::par_pieces(t.substr(de), [&](std::string_view p) {
+        paires += paires_crlf(p);
+        caracteres += texte::nb_caracteres(p);
+    });
+    return {paires, caracteres};
+}
 } // namespace
 
 void Mesure::mesure(std::string_view t) {
@@ -26,26 +43,24 @@ void Mesure::mesure(std::string_view t) {
 }
 
 void Mesure::prolonge(std::string_view t, std::size_t depuis) {
-    // A CR at the old end may pair with an LF at the start of the tail.
-    sauts_ += paires_crlf(t.substr(depuis == 0 ? 0 : depuis - 1));
-    caracteres_ += texte::nb_caracteres(t.substr(depuis));
+    const auto [paires, caracteres] = compte_depuis(t, depuis);
+    sauts_ += paires;
+    caracteres_ += caracteres;
     lignes_ = t.empty() ? 0 : t.ends_with(texte::crlf) ? sauts_ : sauts_ + 1;
 }
 
 void Mesure::prolonge(std::string_view t, std::size_t depuis, const Mesure& fin) {
     // A CR at the old end pairs with an LF that starts the tail.
-    sauts_ += fin.sauts_ + (depuis > 0 && depuis < t.size() && t[depuis - 1] == '\r' &&
-                                    t[depuis] == '\n'
-                                ? 1
-                                : 0);
+    sauts_ += fin.sauts_ + paire_a_cheval(t, depuis);
     caracteres_ += fin.caracteres_;
     lignes_ = t.empty() ? 0 : t.ends_with(texte::crlf) ? sauts_ : sauts_ + 1;
 }
 
 void Mesure::raccourcit(std::string_view t, std::size_t garde) {
     // A CR LF across the cut stops being a pair.
-    sauts_ -= paires_crlf(t.substr(garde == 0 ? 0 : garde - 1));
-    caracteres_ -= texte::nb_caracteres(t.substr(garde));
+    const auto [paires, caracteres] = compte_depuis(t, garde);
+    sauts_ -= paires;
+    caracteres_ -= caracteres;
     const std::string_view reste = t.substr(0, garde);
     lignes_ = reste.empty() ? 0 : reste.ends_with(texte::crlf) ? sauts_ : sauts_ + 1;
 }

@@ -274,6 +274,19 @@ std::string lire_fin(const std::string& chemin, std::size_t n) {
     return std::string(octets.constData(), static_cast<std::size_t>(octets.size()));
 }
 
+bool ecrit_tout(QFileDevice& f, std::string_view octets) {
+    bool bon = true;
+    util::Adossement::par_pieces(octets, [&](std::string_view piece) {
+        for (std::size_t ecrit = 0; bon && ecrit < piece.size();) {
+            const qint64 n =
+                f.write(piece.data() + ecrit, static_cast<qint64>(piece.size() - ecrit));
+            bon = n > 0;
+            if (bon) ecrit += static_cast<std::size_t>(n);
+        }
+    });
+    return bon;
+}
+
 namespace {
 // `avant_remplacement` is asked just before the rename, given the file
 // being written; false leaves the file as it was.
@@ -287,20 +300,10 @@ bool ecrit_entier(const std::string& chemin, std::string_view texte, F&& avant_r
     // file over the old one. Each write reaches the system and is checked.
     if (nom.qt().isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Erreur(message_creer(chemin));
-    // By pieces: a text backed by a file of its own (util::Adossement) is
-    // then never whole in memory.
-    util::Adossement::par_pieces(texte, [&](std::string_view piece) {
-        qint64 ecrit = 0;
-        while (ecrit < static_cast<qint64>(piece.size())) {
-            const qint64 n =
-                f.write(piece.data() + ecrit, static_cast<qint64>(piece.size()) - ecrit);
-            if (n <= 0) {
-                f.cancelWriting();
-                throw Erreur(message_creer(chemin));
-            }
-            ecrit += n;
-        }
-    });
+    if (!ecrit_tout(f, texte)) {
+        f.cancelWriting();
+        throw Erreur(message_creer(chemin));
+    }
     if (!avant_remplacement(f)) {
         f.cancelWriting();
         return false;

@@ -37,6 +37,11 @@ std::optional<EtatFichier> etat_fichier(const std::string& chemin);
 // The same for a file already open.
 std::optional<EtatFichier> etat_ouvert(QFileDevice& f);
 
+// Writes every byte of `octets` at f's position, or false at the first write
+// that fails (a full disk). By pieces: a text backed by a file of its own
+// (util::Adossement) is then never whole in memory.
+bool ecrit_tout(QFileDevice& f, std::string_view octets);
+
 // The whole file as one text, every lone CR and lone LF turned into CR LF.
 // Throws Erreur("Impossible d'ouvrir le fichier …").
 std::string lire_fichier(const std::string& chemin);

@@ -32,17 +32,6 @@ bool fichier_identique(const std::string& chemin, std::string_view texte) {
     return true;
 }
 
-// The lines and characters of a text, counted by pieces, each let go of
-// once read (the table text comes backed by a file: util::Adossement).
-void mesure_par_morceaux(Mesure& m, std::string_view texte) {
-    m.mesure({});
-    std::size_t lu = 0;
-    util::Adossement::par_pieces(texte, [&](std::string_view piece) {
-        m.prolonge(texte.substr(0, lu + piece.size()), lu);
-        lu += piece.size();
-    });
-}
-
 } // namespace
 
 TableauDeFond::TableauDeFond(Demande d) : d_(std::move(d)) {
@@ -95,7 +84,7 @@ void TableauDeFond::construit() {
             r_.valide = !arret_;
         } else if (bon) {
             r_.tableau = k.tableau(d_.separateur_decimal);
-            mesure_par_morceaux(r_.mesure, r_.tableau.texte);
+            r_.mesure.mesure(r_.tableau.texte);
             r_.constructeur.emplace(std::move(k));
             // The file as the last run left it is usually the table already.
             if (!arret_ && !d_.fichier_tableau.empty()) {

@@ -23,7 +23,11 @@ constexpr std::chrono::milliseconds ecoute_ecriture{20};
 // (the program's own, a Windows program's) stays the text already shared.
 // A large one goes to a file of the program's own as it is kept.
 std::shared_ptr<const std::string> lu_normalise(std::shared_ptr<const std::string> lu) {
-    if (!texte::sauts_normaux(*lu))
+    bool normaux = true; // looked at by pieces: a text backed stays so
+    util::Adossement::par_pieces(*lu, [&normaux](std::string_view p) {
+        normaux = normaux && texte::sauts_normaux(p);
+    });
+    if (!normaux)
         lu = std::make_shared<const std::string>(texte::normalise_sauts(std::string_view(*lu)));
     return util::partage_adosse(std::move(lu));
 }

@@ -2,6 +2,8 @@
 // descriptor; the window's thread hands it an order (take or leave the
 // clipboard) and waits for the server's answer, which comes at once.
 #include "serveur_x11.h"
+
+#include "adosse.h"
 #include "connexion_x11.h"
 #include "texte.h"
 
@@ -56,15 +58,25 @@ struct Servi {
     bool sans_cr = false;
 
     std::size_t taille() const {
-        return sans_cr ? texte::taille_crlf_en_lf(*octets) : octets->size();
+        if (!sans_cr) return octets->size();
+        std::size_t n = 0;
+        util::Adossement::par_pieces(
+            *octets, [&n](std::string_view p) { n += texte::taille_crlf_en_lf(p); });
+        return n;
     }
-    // The bytes served from byte `de` of the text up to byte `a`.
+    // The bytes served from byte `de` of the text up to byte `a`. The pages
+    // of a text backed by a file (util::Adossement) are let go of every few
+    // megabytes served.
     void morceau(std::size_t de, std::size_t a, std::string& sortie) const {
         sortie.clear();
         if (sans_cr)
             texte::ajoute_crlf_en_lf(*octets, de, a, sortie);
         else
             sortie.append(*octets, de, a - de);
+        constexpr std::size_t lache = std::size_t{8} << 20;
+        if (a / lache > de / lache)
+            util::Adossement::relache(octets->data() + de / lache * lache,
+                                      (a / lache - de / lache) * lache);
     }
 };
 

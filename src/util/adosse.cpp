@@ -1,6 +1,8 @@
 #include "adosse.h"
 
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
@@ -163,6 +165,7 @@ public:
         }
         std::lock_guard verrou(m_);
         fichiers_.push_back({fd, s.st_dev, s.st_ino});
+        ++rendus_;
         if (!fil_.joinable()) fil_ = std::thread([this] { boucle(); });
         cv_.notify_one();
     }
@@ -175,8 +178,14 @@ private:
     };
     void boucle() {
         std::unique_lock verrou(m_);
+        // Looked at again later and later while nothing goes: a text kept
+        // for hours (the table shown) costs no reading of the maps each time.
+        auto attente = std::chrono::seconds(2);
+        std::uint64_t vus = 0;
         for (;;) {
             cv_.wait(verrou, [this] { return !fichiers_.empty(); });
+            if (rendus_ != vus) attente = std::chrono::seconds(2);
+            vus = rendus_;
             std::vector<Fichier> a_voir = fichiers_;
             verrou.unlock();
             // The files still mapped somewhere in the process.
@@ -195,12 +204,14 @@ private:
             std::erase_if(fichiers_, [&libres](const Fichier& f) {
                 return std::find(libres.begin(), libres.end(), f.fd) != libres.end();
             });
-            if (!fichiers_.empty()) cv_.wait_for(verrou, std::chrono::seconds(2));
+            if (libres.empty()) attente = std::min(2 * attente, std::chrono::seconds(64));
+            if (!fichiers_.empty()) cv_.wait_for(verrou, attente);
         }
     }
     std::mutex m_;
     std::condition_variable cv_;
     std::vector<Fichier> fichiers_;
+    std::uint64_t rendus_ = 0; // files given so far
     std::thread fil_;
 };
 
@@ -462,9 +473,21 @@ std::shared_ptr<const std::string> partage_adosse(std::shared_ptr<const std::str
         std::shared_ptr<const std::string> texte;
         Adossement adosse;
     };
+    // A text given again while its first backing lives (read back from the
+    // clipboard, say) is not backed twice.
+    static std::mutex m;
+    static std::vector<std::weak_ptr<Garde>> gardes;
+    std::lock_guard verrou(m);
+    std::erase_if(gardes, [](const std::weak_ptr<Garde>& g) { return g.expired(); });
+    for (const std::weak_ptr<Garde>& g : gardes)
+        if (auto deja = g.lock(); deja && deja->texte.get() == t.get()) {
+            const std::string* texte = deja->texte.get();
+            return {std::move(deja), texte};
+        }
     auto garde = std::make_shared<Garde>();
     garde->texte = std::move(t);
     garde->adosse.avance_au_fond(*garde->texte);
+    gardes.push_back(garde);
     const std::string* texte = garde->texte.get();
     return {std::move(garde), texte};
 }

@@ -72,14 +72,19 @@ public:
     // (50 ms for 100 MB on a virtual machine), thirty times the call's.
     static void lit_bientot(const char* debut, std::size_t taille);
     // f(piece) on the pieces of t in order, each mapped in before and let go
-    // of after: a pass over a backed text that never holds it whole.
+    // of after: a pass over a backed text that never holds it whole. A piece
+    // ends with a line's LF where it has one: no CR LF is split between two.
     template <class F> static void par_pieces(std::string_view t, F&& f) {
         constexpr std::size_t piece = std::size_t{16} << 20;
-        for (std::size_t lu = 0; lu < t.size(); lu += piece) {
-            const std::string_view p = t.substr(lu, piece);
+        for (std::size_t lu = 0; lu < t.size();) {
+            std::string_view p = t.substr(lu, piece);
+            if (lu + p.size() < t.size())
+                if (const std::size_t lf = p.rfind('\n'); lf != std::string_view::npos)
+                    p = p.substr(0, lf + 1);
             lit_bientot(p.data(), p.size());
             f(p);
             relache(p.data(), p.size());
+            lu += p.size();
         }
     }
 

@@ -152,52 +152,52 @@ std::size_t nb_lignes(std::string_view t) {
     return t.ends_with(crlf) ? n : n + 1;
 }
 
-std::size_t nb_caracteres(std::string_view t, bool en_utf8) {
-    if (!en_utf8) return t.size();
-    // Every byte but the continuation bytes (10xxxxxx) starts a character.
-    // Eight bytes at a time: a byte's bit 6 shifted into its bit 7 leaves
-    // bit 7 set in the continuation bytes alone. Each byte of `compte`
-    // counts its lane's, summed up every 255 words: a population count per
-    // word is a call on processors built for without the instruction.
+namespace {
+// The bytes of t for which `oui` holds, counted eight at a time: `lanes`
+// gives a word's bytes that count as bit 7 of their lane. Each byte of
+// `compte` counts its lane's, summed up every 255 words: a population count
+// per word is a call on processors built for without the instruction.
+template <class Lanes, class Oui>
+std::size_t compte_par_mots(std::string_view t, Lanes lanes, Oui oui) {
     constexpr std::uint64_t octets_16 = 0x00ff00ff00ff00ffu;
-    std::size_t suites = 0, i = 0;
+    std::size_t total = 0, i = 0;
     while (i + 8 <= t.size()) {
         std::uint64_t compte = 0;
         for (int k = 0; k < 255 && i + 8 <= t.size(); ++k, i += 8) {
             std::uint64_t huit;
             std::memcpy(&huit, t.data() + i, 8);
-            compte += (huit & ~(huit << 1) & 0x8080808080808080u) >> 7;
+            compte += (lanes(huit) & 0x8080808080808080u) >> 7;
         }
         // The eight counts (255 at most) in four lanes of 16 bits, then summed.
         const std::uint64_t paires = (compte & octets_16) + (compte >> 8 & octets_16);
-        suites += static_cast<std::size_t>(paires * 0x0001000100010001u >> 48);
+        total += static_cast<std::size_t>(paires * 0x0001000100010001u >> 48);
     }
     for (; i < t.size(); ++i)
-        suites += suite_utf8(t[i]) ? 1 : 0;
-    return t.size() - suites;
+        total += oui(t[i]) ? 1 : 0;
+    return total;
+}
+} // namespace
+
+std::size_t nb_caracteres(std::string_view t, bool en_utf8) {
+    if (!en_utf8) return t.size();
+    // Every byte but the continuation bytes (10xxxxxx) starts a character:
+    // a byte's bit 6 shifted into its bit 7 leaves bit 7 set in those alone.
+    return t.size() - compte_par_mots(
+                          t, [](std::uint64_t huit) { return huit & ~(huit << 1); }, suite_utf8);
 }
 
 std::size_t compte(std::string_view t, char c) {
     // A byte equal to c is a zero byte of the word xor c's: its bit 7 stays
     // clear once every nonzero byte had it set by (x & 7f) + 7f, or by x.
-    // The lanes of `n` count as in nb_caracteres.
-    constexpr std::uint64_t bas = 0x7f7f7f7f7f7f7f7fu, octets_16 = 0x00ff00ff00ff00ffu;
+    constexpr std::uint64_t bas = 0x7f7f7f7f7f7f7f7fu;
     const std::uint64_t motif = 0x0101010101010101u * static_cast<unsigned char>(c);
-    std::size_t total = 0, i = 0;
-    while (i + 8 <= t.size()) {
-        std::uint64_t n = 0;
-        for (int k = 0; k < 255 && i + 8 <= t.size(); ++k, i += 8) {
-            std::uint64_t huit;
-            std::memcpy(&huit, t.data() + i, 8);
+    return compte_par_mots(
+        t,
+        [motif](std::uint64_t huit) {
             const std::uint64_t x = huit ^ motif;
-            n += (~(((x & bas) + bas) | x) & ~bas) >> 7;
-        }
-        const std::uint64_t paires = (n & octets_16) + (n >> 8 & octets_16);
-        total += static_cast<std::size_t>(paires * 0x0001000100010001u >> 48);
-    }
-    for (; i < t.size(); ++i)
-        total += t[i] == c ? 1 : 0;
-    return total;
+            return ~(((x & bas) + bas) | x);
+        },
+        [c](char o) { return o == c; });
 }
 
 std::size_t octets_debut(std::string_view t, std::size_t n, bool en_utf8) {

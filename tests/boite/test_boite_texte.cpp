@@ -533,6 +533,38 @@ TEST(BoiteTexte, UnGrandTexteVaDansUnFichierSansPerdreUnOctet) {
     EXPECT_TRUE(b.texte() == modele);
     EXPECT_EQ(b.nb_lignes(), lignes_attendues(modele).size());
 
+    // Large parts given by pieces (a table made again, a large paste): from
+    // near the start, into a new buffer; in the middle, in place, with the
+    // bytes after them moved; at the end, in place.
+    const auto numerotees = [](std::size_t taille, const std::string& marque) {
+        std::string n;
+        for (std::size_t i = 0; n.size() < taille; ++i)
+            n += marque + std::to_string(i) + "\t1,5\r\n";
+        return n;
+    };
+    EXPECT_LE(attend_fichier(), 256u);
+    const std::size_t debut = modele.find("\r\n") + 2;
+    const std::string refait = numerotees(20u << 20, "refait ");
+    b.remplace_fin(debut, refait);
+    modele.replace(debut, std::string::npos, refait);
+    EXPECT_TRUE(b.texte() == modele);
+    const std::size_t ligne = modele.find("\r\n", 12u << 20) + 2;
+    const std::string colle = numerotees(18u << 20, "collé ");
+    b.place_curseur(ligne);
+    b.remplace_selection(colle);
+    modele.insert(ligne, colle);
+    EXPECT_TRUE(b.texte() == modele);
+    verifie(b, modele);
+    // Larger than the buffer's room: a new buffer, the bytes after it too.
+    const std::size_t de = modele.find("\r\n", 30u << 20) + 2;
+    const std::size_t a = modele.find("\r\n", 31u << 20) + 2;
+    b.place_curseur(de);
+    b.place_curseur(a, true);
+    b.remplace_selection(refait);
+    modele.replace(de, a - de, refait);
+    EXPECT_TRUE(b.texte() == modele);
+    verifie(b, modele);
+
     // Backed again, then let go of: every byte is still there, and painted.
     EXPECT_LE(attend_fichier(), 256u);
     QTest::qWait(2500);
