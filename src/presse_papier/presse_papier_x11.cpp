@@ -2,6 +2,7 @@
 // waits for the owner with poll(), never inside a blocking call that only the
 // owner can end: the server itself always answers at once, the owner may not.
 #include "presse_papier_x11.h"
+#include "adosse.h"
 #include "grandes_pages.h"
 
 #include <QGuiApplication>
@@ -106,6 +107,10 @@ struct PressePapierX11::Lecteur : x11::Connexion {
     xcb_atom_t cible = XCB_NONE;
     std::vector<xcb_atom_t> candidats; // text targets still to try, best last
     std::string recu;
+    // A large text goes to a file of the program's own as it comes
+    // (util::Adossement): it is never whole in memory, not even once read.
+    util::Adossement adosse_recu;
+    std::size_t adosse_jusqua = 0;
     horloge::time_point echeance;
     // Counts the owner changes, so that a give-up blames only the owner that
     // was asked.
@@ -303,6 +308,10 @@ struct PressePapierX11::Lecteur : x11::Connexion {
             const size_t avant = recu.size();
             if (!lit_propriete(recu, type, format)) return abandonne();
             if (recu.size() == avant) return termine_texte();
+            if (recu.size() >= adosse_jusqua + util::Adossement::pas) {
+                adosse_recu.avance(recu, SIZE_MAX);
+                adosse_jusqua = recu.size();
+            }
             patiente(); // progress keeps the read alive
         }
     }
@@ -345,6 +354,7 @@ struct PressePapierX11::Lecteur : x11::Connexion {
                     if (taille <= reserve_maximale) util::reserve_grand(recu, taille);
                 }
                 etape = Etape::incr;
+                adosse_jusqua = 0;
                 patiente();
                 return;
             }
@@ -392,8 +402,11 @@ struct PressePapierX11::Lecteur : x11::Connexion {
         const bool latin1 = cible == XCB_ATOM_STRING;
         // Bytes that are no text, whatever the target said (a bridge serving
         // a picture under UTF8_STRING), are a clipboard without text.
-        if (!(latin1 ? octets_de_texte_latin1(recu) : octets_de_texte(recu)))
-            return repond(Lecture{});
+        bool texte = true; // looked at by pieces: a text backed stays so
+        util::Adossement::par_pieces(recu, [&](std::string_view p) {
+            texte = texte && (latin1 ? octets_de_texte_latin1(p) : octets_de_texte(p));
+        });
+        if (!texte) return repond(Lecture{});
         Lecture l;
         l.secret = secret_vu;
         if (latin1) {

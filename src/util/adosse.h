@@ -73,19 +73,31 @@ public:
     static void lit_bientot(const char* debut, std::size_t taille);
     // f(piece) on the pieces of t in order, each mapped in before and let go
     // of after: a pass over a backed text that never holds it whole. A piece
-    // ends with a line's LF where it has one: no CR LF is split between two.
+    // ends with a line's LF where it has one, else before a CR and before a
+    // UTF-8 sequence's continuation bytes: no CR LF and no character is ever
+    // split between two pieces.
     template <class F> static void par_pieces(std::string_view t, F&& f) {
         constexpr std::size_t piece = std::size_t{16} << 20;
         for (std::size_t lu = 0; lu < t.size();) {
             std::string_view p = t.substr(lu, piece);
-            if (lu + p.size() < t.size())
-                if (const std::size_t lf = p.rfind('\n'); lf != std::string_view::npos)
-                    p = p.substr(0, lf + 1);
+            if (lu + p.size() < t.size()) p = p.substr(0, coupe(t.substr(lu)));
             lit_bientot(p.data(), p.size());
             f(p);
             relache(p.data(), p.size());
             lu += p.size();
         }
+    }
+
+    // Where par_pieces cuts the first piece of t, longer than one piece.
+    static std::size_t coupe(std::string_view t) {
+        constexpr std::size_t piece = std::size_t{16} << 20;
+        if (const std::size_t lf = t.substr(0, piece).rfind('\n'); lf != std::string_view::npos)
+            return lf + 1;
+        std::size_t n = piece;
+        while (n > piece - 4 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80)
+            --n;
+        if (t[n - 1] == '\r') --n;
+        return n;
     }
 
     // Bytes backed; while steps run on their thread, as of the last one.
