@@ -206,3 +206,46 @@ TEST(GrandesPages, PlaceAgrandieEtPagesPretes) {
     prepare_pages(octets.data(), 0);
     EXPECT_EQ(octets, copie);
 }
+
+// A pass by pieces sees every byte once, in order, and never a CR LF or a
+// UTF-8 character split between two pieces: each piece can be checked or
+// counted on its own.
+TEST(ParPieces, NeCoupeNiUnSautNiUnCaractere) {
+    constexpr std::size_t piece = std::size_t{16} << 20;
+    const std::string euro = "\xE2\x82\xAC";
+    struct Cas {
+        const char* nom;
+        std::string texte;
+    };
+    std::vector<Cas> cas;
+    std::string lignes;
+    while (lignes.size() < 2 * piece + 100)
+        lignes += "2021-03-04 10:00:00\t1,5 " + euro + "\r\n";
+    cas.push_back({"lignes", lignes});
+    for (std::size_t decalage : {1, 2, 3}) {
+        // No line's end in the first piece; a character across its edge.
+        std::string t(piece - decalage, 'x');
+        t += euro + std::string(100, 'y');
+        cas.push_back({"caractère", t});
+    }
+    std::string cr(piece - 1, 'x');
+    cr += "\r\n" + std::string(100, 'y');
+    cas.push_back({"CR LF au bord", cr});
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::string relu;
+        std::size_t pieces = 0;
+        Adossement::par_pieces(c.texte, [&](std::string_view p) {
+            ++pieces;
+            EXPECT_FALSE(p.empty());
+            EXPECT_LE(p.size(), piece);
+            EXPECT_NE(static_cast<unsigned char>(p.front()) & 0xC0, 0x80);
+            if (relu.size() + p.size() < c.texte.size()) {
+                EXPECT_NE(p.back(), '\r');
+            }
+            relu.append(p);
+        });
+        EXPECT_GE(pieces, 2u);
+        EXPECT_TRUE(relu == c.texte);
+    }
+}
