@@ -52,6 +52,7 @@ if [ "$(stat -f -c %T "$TMP")" = tmpfs ] || [ "$(df -B1 --output=avail "$TMP" | 
     trap 'rm -rf "$D"; nettoie' EXIT
 fi
 mkdir -p "$D"
+JOURNAL="$D/journal" # the program's messages, shown if a run fails
 libre=$(df -B1 --output=avail "$D" | tail -n 1)
 [ "$libre" -ge "$besoin" ] || echo "attention: $((libre / 1000000)) Mo libres dans $D, il en faudrait $((besoin / 1000000))" >&2
 echo "fichiers dans $D ($(stat -f -c %T "$D"), $((libre / 1000000000)) Go libres); $REPETITIONS répétitions"
@@ -110,7 +111,12 @@ jusqua_presse_papier() {
     shift 2
     t0=$(us)
     "$@"
-    attend_que "$LIM" 0.005 presse_papier_de "$(stat -c %s "$fichier")"
+    local limite=$((t0 + LIM * 1000000))
+    until presse_papier_de "$(stat -c %s "$fichier")"; do
+        [ "$(us)" -lt "$limite" ] ||
+            echec "$message: le presse-papier rend $(stat -c %s "$D/sortie") octets au lieu de $(stat -c %s "$fichier")"
+        sleep 0.005
+    done
     t1=$(us)
     cmp -s "$D/sortie" "$fichier" || echec "$message"
     echo $((t1 - t0))
@@ -185,7 +191,7 @@ prepare() {
     sync
 }
 lance_glanette() {
-    (cd "$W" && exec ./glanette >/dev/null 2>&1) &
+    (cd "$W" && exec ./glanette >/dev/null 2>"$JOURNAL") &
     P=$!
     PIDS+=("$P")
 }
@@ -396,10 +402,15 @@ for mo in "${TAILLES[@]}"; do
         attend_que "$LIM" 0.05 avis_de "$p"
         avis=$(avis_de "$p")
         attend_que "$LIM" 0.2 ferme "$avis"
-        xdotool mousemove --window "$id" 490 300 click 1 key ctrl+a
+        # The clipboard emptied first, so that the copy is seen arriving; the
+        # empty text is taken, as any text (which may add a line break to the
+        # cumul), before the box's text is selected: its LF form is awaited.
         xclip -selection clipboard -i </dev/null >/dev/null 2>&1
+        attend_que "$LIM" 0.05 taille_est "$W/pp_cumul_tmp.txt" 0
+        tr -d '\r' <"$W/pp_cumul.txt" >"$D/cumul_ctrl_c.txt"
+        xdotool mousemove --window "$id" 490 300 click 1 key ctrl+a
         sleep 1.5
-        ctrl_c+=("$(jusqua_presse_papier "$D/cumul_lf.txt" "Ctrl+C du cumul ne donne pas le cumul" xdotool key ctrl+c)")
+        ctrl_c+=("$(jusqua_presse_papier "$D/cumul_ctrl_c.txt" "Ctrl+C du cumul ne donne pas le cumul" xdotool key ctrl+c)")
         arrete "$p"
         planchers_cumul+=("$(plancher_xclip "$D/cumul_lf.txt")")
         [ "$mo" -gt 0 ] || rm -f "$D/cumul_lf.txt"
