@@ -169,9 +169,16 @@ std::shared_ptr<const std::string> BureauQt::lit_presse_papier() {
     // another met_presse_papier(): a table or a cumul put there is let go.
     if (!route_->possede()) {
         mis_ = std::make_shared<const std::string>();
+        mis_normal_ = false;
         relu_.reset();
     }
-    return std::make_shared<const std::string>(std::move(l.texte));
+    auto lu_texte = std::make_shared<const std::string>(std::move(l.texte));
+    lu_normal_ = l.sauts_normaux ? lu_texte : nullptr;
+    return lu_texte;
+}
+
+bool BureauQt::sauts_normaux_connus(const std::string& t) const {
+    return (mis_normal_ && &t == mis_.get()) || lu_normal_.lock().get() == &t;
 }
 
 bool BureauQt::presse_papier_inchange() {
@@ -200,6 +207,7 @@ void BureauQt::met_presse_papier(std::string texte) {
         auto mis = util::partage_adosse(std::make_shared<const std::string>(std::move(texte)));
         if (!route_->met_texte_crlf(mis)) throw core::Erreur(core::message_presse_papier);
         mis_ = std::move(mis);
+        mis_normal_ = true;
         relu_.reset();
         return;
     }
@@ -230,12 +238,14 @@ void BureauQt::met_presse_papier(std::string texte) {
     }
     if (!route_->met_texte(std::move(octets))) throw core::Erreur(core::message_presse_papier);
     mis_ = util::partage_adosse(std::make_shared<const std::string>(std::move(texte)));
+    mis_normal_ = false;
     relu_ = std::move(relu);
 }
 
 void BureauQt::vide_presse_papier() {
     if (!route_->vide()) throw core::Erreur(core::message_presse_papier);
     mis_ = std::make_shared<const std::string>();
+    mis_normal_ = false;
     relu_.reset();
 }
 

@@ -32,6 +32,7 @@ public:
     void relire() override;
 
     std::shared_ptr<const std::string> lit_presse_papier() override;
+    bool sauts_normaux_connus(const std::string& t) const override;
     bool presse_papier_inchange() override;
     void met_presse_papier(std::string texte) override;
     void vide_presse_papier() override;
@@ -85,6 +86,10 @@ private:
     // what takes it back: a table put there is not held twice.
     std::shared_ptr<const std::string> mis_ = std::make_shared<const std::string>();
     std::optional<std::string> relu_;
+    // The last text read, and mis_, when known to have CR LF pairs only
+    // for line breaks.
+    std::weak_ptr<const std::string> lu_normal_;
+    bool mis_normal_ = false;
     QPointer<QMessageBox> avis_code_page_; // a copied text Windows cannot store
 };
 

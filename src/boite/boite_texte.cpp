@@ -267,10 +267,11 @@ void BoiteTexte::ajoute(std::string_view suite, const texte::IndexLignes* index)
     adosse_plus_tard();
 }
 
-void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
+void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin,
+                              const texte::IndexLignes* index) {
     depuis = std::min(depuis, octets().size());
     if (depuis == octets().size()) {
-        ajoute(fin);
+        ajoute(fin, index);
         return;
     }
     const std::size_t taille = octets().size();
@@ -283,7 +284,7 @@ void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin) {
     // the large end of a table would copy tens of megabytes for nothing.
     const bool dit = QAccessible::isActive();
     const std::string ote = depuis == 0 ? echange(0, taille, util::copie_grande(fin), dit)
-                                        : echange_partie(depuis, taille, fin, dit);
+                                        : echange_partie(depuis, taille, fin, dit, index);
     ++generation_;
     modifie_ = false;
     oublie_historique();
@@ -318,7 +319,7 @@ std::string BoiteTexte::echange(std::size_t a, std::size_t b, std::string nouvea
 }
 
 std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string_view nouveau,
-                                       bool rend_ote) {
+                                       bool rend_ote, const texte::IndexLignes* index) {
     const std::size_t premiere = ligne_de(a);
     std::vector<std::size_t>& debuts = index_propre().debuts;
     const auto ia = debuts.begin() + static_cast<std::ptrdiff_t>(premiere) + 1;
@@ -334,18 +335,24 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
     // costs more than the scan. Every pass over the new bytes goes by
     // pieces: a table made by the builder is backed by a file
     // (util::Adossement), and is never whole in memory for it.
-    std::size_t nouvelles = 0;
-    util::Adossement::par_pieces(
-        nouveau, [&nouvelles](std::string_view p) { nouvelles += texte::compte(p, '\n'); });
+    // Their own index, made on another thread, saves both passes.
+    std::size_t nouvelles = index ? index->debuts.size() - 1 : 0;
+    if (!index)
+        util::Adossement::par_pieces(
+            nouveau, [&nouvelles](std::string_view p) { nouvelles += texte::compte(p, '\n'); });
     const auto ici = static_cast<std::size_t>(debuts.erase(ia, ib) - debuts.begin());
     util::reserve_en_avance(debuts, debuts.size() + nouvelles);
     debuts.insert(debuts.begin() + static_cast<std::ptrdiff_t>(ici), nouvelles, 0);
     std::size_t k = ici;
-    util::Adossement::par_pieces(nouveau, [&](std::string_view p) {
-        const std::size_t decalage = a + static_cast<std::size_t>(p.data() - nouveau.data()) + 1;
-        for (std::size_t lf = p.find('\n'); lf != std::string::npos; lf = p.find('\n', lf + 1))
-            debuts[k++] = decalage + lf;
-    });
+    if (index)
+        for (auto it = index->debuts.begin() + 1; it != index->debuts.end(); ++it)
+            debuts[k++] = a + *it;
+    else
+        util::Adossement::par_pieces(nouveau, [&](std::string_view p) {
+            const std::size_t decalage = a + static_cast<std::size_t>(p.data() - nouveau.data()) + 1;
+            for (std::size_t lf = p.find('\n'); lf != std::string::npos; lf = p.find('\n', lf + 1))
+                debuts[k++] = decalage + lf;
+        });
     std::string ote = rend_ote ? octets().substr(a, b - a) : std::string();
     std::string& propres = this->propres();
     const std::size_t taille = propres.size() - (b - a) + nouveau.size();

@@ -73,7 +73,9 @@ public:
     // The text from byte `depuis` (a line start) on becomes `fin`, set by the
     // program as set_texte does: costs the bytes replaced, not the text's;
     // the view stays where it is, or at the end when it was there.
-    void remplace_fin(std::size_t depuis, std::string_view fin);
+    // `index`, when given, is fin's own line index (texte::index_de).
+    void remplace_fin(std::size_t depuis, std::string_view fin,
+                      const texte::IndexLignes* index = nullptr);
     // A box that refuses the user's edits for a while (its text is being
     // read elsewhere); the program's own changes still go through.
     void set_lecture_seule(bool oui) { lecture_seule_ = oui; }
@@ -219,7 +221,7 @@ private:
     std::string echange(std::size_t a, std::size_t b, std::string nouveau, bool rend_ote = true);
     // The same for a part of the text, from the new bytes where they lie.
     std::string echange_partie(std::size_t a, std::size_t b, std::string_view nouveau,
-                               bool rend_ote = true);
+                               bool rend_ote = true, const texte::IndexLignes* index = nullptr);
     void oublie_depuis(std::size_t pos);
     void suit_le_bout(bool vue_au_bout, bool curseur_au_bout);
     // A large text of the box's own is backed by a file by steps, once the

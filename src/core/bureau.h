@@ -35,6 +35,13 @@ public:
     // True when the desktop knows that the clipboard has not changed since
     // the last text lit_presse_papier() gave; false when it cannot tell.
     virtual bool presse_papier_inchange() { return false; }
+    // True when the desktop knows that t, a text it gave, has every CR and
+    // LF in a CR LF pair (looked at while it was read); false when it
+    // cannot tell.
+    virtual bool sauts_normaux_connus(const std::string& t) const {
+        static_cast<void>(t);
+        return false;
+    }
     // Both throw Erreur(message_presse_papier) when the clipboard is held.
     // The text is taken by value: a caller that has it to give moves it in.
     virtual void met_presse_papier(std::string texte) = 0;

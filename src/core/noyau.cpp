@@ -232,7 +232,11 @@ void Noyau::adopte_tableau() {
         // while the box still shows the table it goes on from.
         if (tableau_montre_ && montre.size() == *tableau_montre_ && !vue_.edite(Boite::tableau) &&
             r.tableau.texte_depuis <= montre.size()) {
-            vue_.remplace_fin(Boite::tableau, r.tableau.texte_depuis, r.tableau.texte);
+            if (r.index)
+                vue_.remplace_fin_indexee(Boite::tableau, r.tableau.texte_depuis, r.tableau.texte,
+                                          *r.index);
+            else
+                vue_.remplace_fin(Boite::tableau, r.tableau.texte_depuis, r.tableau.texte);
             tableau_montre_ = montre.size();
             ecritures_.tableau_a_ecrire(r.tableau.texte_depuis);
         } else {

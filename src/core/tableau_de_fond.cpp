@@ -79,6 +79,8 @@ void TableauDeFond::construit() {
         bon = bon && !arret_ && lus == d_.taille_boite;
         if (bon && suite_) {
             r_.tableau = k.suite_du_tableau(d_.separateur_decimal);
+            if (r_.tableau.texte.size() >= (std::size_t{1} << 20))
+                r_.index = std::make_shared<texte::IndexLignes>(texte::index_de(r_.tableau.texte));
             r_.constructeur.emplace(std::move(k));
             r_.suite = true;
             r_.valide = !arret_;

@@ -12,10 +12,12 @@
 #include "colonnes.h"
 #include "compteurs.h"
 #include "fichiers.h"
+#include "index_lignes.h"
 #include "tableau.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,6 +45,8 @@ public:
         std::optional<scan::Constructeur> constructeur;
         scan::Tableau tableau;
         Mesure mesure;      // the table text's lines and characters
+        // The table text's line index, made here for a large one.
+        std::shared_ptr<texte::IndexLignes> index;
         bool suite = false; // the table's text is its end (texte_depuis)
         // The table file's state once it holds the table's text: found so,
         // or written. Nothing when it could not be written.

@@ -22,11 +22,17 @@ constexpr std::chrono::milliseconds ecoute_ecriture{20};
 // its own copy read back from the snapshot file: one with only CR LF pairs
 // (the program's own, a Windows program's) stays the text already shared.
 // A large one goes to a file of the program's own as it is kept.
-std::shared_ptr<const std::string> lu_normalise(std::shared_ptr<const std::string> lu) {
-    bool normaux = true; // looked at by pieces: a text backed stays so
-    util::Adossement::par_pieces(*lu, [&normaux](std::string_view p) {
-        normaux = normaux && texte::sauts_normaux(p);
-    });
+std::shared_ptr<const std::string> lu_normalise(std::shared_ptr<const std::string> lu,
+                                                const Bureau& bureau) {
+    // Looked at by pieces: a text backed stays so. The desktop may know it
+    // already, from the reading of a large text on its own thread.
+    bool normaux = bureau.sauts_normaux_connus(*lu);
+    if (!normaux) {
+        normaux = true;
+        util::Adossement::par_pieces(*lu, [&normaux](std::string_view p) {
+            normaux = normaux && texte::sauts_normaux(p);
+        });
+    }
     if (!normaux)
         lu = std::make_shared<const std::string>(texte::normalise_sauts(std::string_view(*lu)));
     return util::partage_adosse(std::move(lu));
@@ -64,7 +70,7 @@ void Noyau::tick() {
             // and the read is not left waiting to be taken later.
             if (!bureau_->presse_papier_inchange() || vue_.edite(Boite::pp))
                 if (auto lu = bureau_->lit_presse_papier())
-                    vue_.set_texte_partage(Boite::pp, lu_normalise(std::move(lu)));
+                    vue_.set_texte_partage(Boite::pp, lu_normalise(std::move(lu), *bureau_));
             throw Erreur(message_dossier_occupe(*verrous_.occupe()));
         }
         // The clipboard box already holds the clipboard's text when the
@@ -80,7 +86,7 @@ void Noyau::tick() {
             // A clipboard that cannot be read now is not an empty text.
             lu_texte = bureau_->lit_presse_papier();
             if (lu_texte)
-                lu_texte = lu_normalise(std::move(lu_texte));
+                lu_texte = lu_normalise(std::move(lu_texte), *bureau_);
             else
                 lisible = false;
         }

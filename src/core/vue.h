@@ -54,6 +54,12 @@ public:
     // The box's text from byte `depuis` on becomes `fin`: costs the bytes
     // replaced, not the box's.
     virtual void remplace_fin(Boite b, std::size_t depuis, std::string_view fin) = 0;
+    // The same with fin's line index made already (off the window's thread).
+    virtual void remplace_fin_indexee(Boite b, std::size_t depuis, std::string_view fin,
+                                      const texte::IndexLignes& index) {
+        static_cast<void>(index);
+        remplace_fin(b, depuis, fin);
+    }
     // True when the user has typed into the box since the program last set
     // or extended its text.
     virtual bool edite(Boite b) = 0;

@@ -387,6 +387,16 @@ void TForm1::ajoute_texte(core::Boite b, std::string_view fin) {
 }
 
 void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) {
+    remplace_fin(b, depuis, fin, nullptr);
+}
+
+void TForm1::remplace_fin_indexee(core::Boite b, std::size_t depuis, std::string_view fin,
+                                  const texte::IndexLignes& index) {
+    remplace_fin(b, depuis, fin, &index);
+}
+
+void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin,
+                          const texte::IndexLignes* index) {
     BoiteTexte* x = boite(b);
     // What was counted of the text is kept, less what goes: the status then
     // counts the new end only.
@@ -395,7 +405,7 @@ void TForm1::remplace_fin(core::Boite b, std::size_t depuis, std::string_view fi
     const bool compte =
         c.generation == x->generation() && c.taille == x->texte().size() && depuis <= c.taille;
     if (compte) mesure(b).raccourcit(x->texte(), depuis);
-    x->remplace_fin(depuis, fin);
+    x->remplace_fin(depuis, fin, index);
     if (compte) c = {x->generation(), depuis};
     if (b == core::Boite::tableau) tableau_change(depuis);
 }

@@ -102,6 +102,8 @@ public:
     void ajoute_prepare(core::Boite b, std::string_view fin, const Prepare& p) override;
     void ajoute_texte(core::Boite b, std::string_view fin) override;
     void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;
+    void remplace_fin_indexee(core::Boite b, std::size_t depuis, std::string_view fin,
+                              const texte::IndexLignes& index) override;
     void fige_boites(bool fige) override;
     void agrandit(core::Boite b, std::string meme_texte) override;
     bool edite(core::Boite b) override;
@@ -158,6 +160,8 @@ private:
     void place_bas();
     BoiteTexte* boite(core::Boite b);
     core::Mesure& mesure(core::Boite b);
+    void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin,
+                      const texte::IndexLignes* index);
 
     QButtonGroup* groupe_specif_ = nullptr;
     ModeleListe *dates_ = nullptr, *lignes_ = nullptr;

@@ -22,6 +22,9 @@ struct Lecture {
     // The clipboard served the program's own text (a route that reads each
     // change by itself says so without reading it back): the text is empty.
     bool nous = false;
+    // The reader found every CR and LF of the text in a CR LF pair: a large
+    // text need not be looked at again on the window's thread.
+    bool sauts_normaux = false;
 };
 
 class PressePapier : public QObject {

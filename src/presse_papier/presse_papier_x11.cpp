@@ -4,6 +4,7 @@
 #include "presse_papier_x11.h"
 #include "adosse.h"
 #include "grandes_pages.h"
+#include "texte.h"
 
 #include <QGuiApplication>
 
@@ -402,12 +403,15 @@ struct PressePapierX11::Lecteur : x11::Connexion {
         const bool latin1 = cible == XCB_ATOM_STRING;
         // Bytes that are no text, whatever the target said (a bridge serving
         // a picture under UTF8_STRING), are a clipboard without text.
-        bool texte = true; // looked at by pieces: a text backed stays so
+        // Looked at by pieces: a text backed stays so.
+        bool de_texte = true, normaux = true;
         util::Adossement::par_pieces(recu, [&](std::string_view p) {
-            texte = texte && (latin1 ? octets_de_texte_latin1(p) : octets_de_texte(p));
+            de_texte = de_texte && (latin1 ? octets_de_texte_latin1(p) : octets_de_texte(p));
+            normaux = normaux && texte::sauts_normaux(p);
         });
-        if (!texte) return repond(Lecture{});
+        if (!de_texte) return repond(Lecture{});
         Lecture l;
+        l.sauts_normaux = normaux;
         l.secret = secret_vu;
         if (latin1) {
             if (tout_ascii(recu))

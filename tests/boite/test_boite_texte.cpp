@@ -142,6 +142,16 @@ TEST(BoiteTexte, UnIndexFaitAilleurs) {
         seule.ajoute(t);
         verifie(fait, avant + t);
         EXPECT_EQ(fait.horizontalScrollBar()->maximum(), seule.horizontalScrollBar()->maximum());
+        // A table's end replaced, from a line start inside or at the end.
+        for (const std::size_t depuis : {avant.size() / 2, avant.size()}) {
+            if (depuis > 0 && depuis < avant.size() && avant[depuis - 1] != '\n') continue;
+            fait.set_texte(avant + "x\r\n");
+            fait.remplace_fin(depuis, t, index.get());
+            seule.set_texte(avant + "x\r\n");
+            seule.remplace_fin(depuis, t);
+            verifie(fait, seule.texte());
+            EXPECT_EQ(fait.horizontalScrollBar()->maximum(), seule.horizontalScrollBar()->maximum());
+        }
         fait.set_texte(avant);
         fait.set_texte_partage(partage, index);
         verifie(fait, t);
