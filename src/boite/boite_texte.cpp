@@ -151,6 +151,21 @@ void BoiteTexte::set_texte_agrandi(std::string meme_texte) {
     adosse_plus_tard();
 }
 
+std::shared_ptr<texte::IndexLignes> BoiteTexte::index_avec_place(std::size_t lignes) const {
+    const texte::IndexLignes& i = *index_;
+    if (i.debuts.capacity() >= i.debuts.size() + lignes) return nullptr;
+    auto plus = std::make_shared<texte::IndexLignes>();
+    plus->plus_longue = i.plus_longue;
+    plus->debuts.clear();
+    util::reserve_en_avance(plus->debuts, i.debuts.size() + lignes);
+    plus->debuts.assign(i.debuts.begin(), i.debuts.end());
+    return plus;
+}
+
+void BoiteTexte::prend_index_agrandi(std::shared_ptr<texte::IndexLignes> index) {
+    if (index && index->debuts == index_->debuts) index_ = std::move(index);
+}
+
 void BoiteTexte::adosse_plus_tard() {
     if (!util::Adossement::disponible() || partage_ || propres_.size() < util::Adossement::seuil)
         return;

@@ -66,6 +66,12 @@ public:
     // The very bytes shown, in a buffer with more room ahead: taken as
     // set_texte takes an equal text, without comparing a large text.
     void set_texte_agrandi(std::string meme_texte);
+    // The line index copied with room for `lignes` more lines, or nothing
+    // when it has that room: may run on another thread while the box
+    // neither changes nor goes. Taken back by prend_index_agrandi, unless
+    // the text changed meanwhile.
+    std::shared_ptr<texte::IndexLignes> index_avec_place(std::size_t lignes) const;
+    void prend_index_agrandi(std::shared_ptr<texte::IndexLignes> index);
     // Appends at the end; a view scrolled to the end stays at the end, and a
     // caret at the end (with nothing selected) moves to the new end.
     // `index`, when given, is fin's own line index (texte::index_de).

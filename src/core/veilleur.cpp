@@ -132,19 +132,24 @@ void Noyau::tick() {
 void Noyau::prepare_place(Boite b, std::size_t fin) {
     place_preparee_ = b;
     const std::string& t = vue_.texte(b);
+    // Its line index too, for lines of some 16 bytes at least.
+    std::function<void()> index = vue_.agrandit_index(b, (fin - t.size()) / 16 + 16);
     if (fin <= t.capacity()) {
         // The box's own room past its text's end, which nothing reads.
-        lance_ecriture([debut = const_cast<char*>(t.data()) + t.size(), n = fin - t.size()] {
-            util::prepare_pages(debut, n);
-            return true;
-        });
+        lance_ecriture(
+            [debut = const_cast<char*>(t.data()) + t.size(), n = fin - t.size(), index] {
+                util::prepare_pages(debut, n);
+                if (index) index();
+                return true;
+            });
         return;
     }
     agrandi_.emplace();
-    lance_ecriture([this, &t, fin] {
+    lance_ecriture([this, &t, fin, index] {
         util::reserve_grand(*agrandi_, 2 * fin);
         util::copie_adossee(*agrandi_, t);
         util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
+        if (index) index();
         return true;
     });
 }
@@ -190,6 +195,7 @@ bool Noyau::termine_ecriture() {
         // The same text, with room for what waited for it, which is taken
         // now (its files are written on their thread in turn).
         if (agrandi_) vue_.agrandit(*b, std::move(*agrandi_));
+        vue_.index_agrandi(*b);
         agrandi_.reset();
         if (*b == Boite::tableau) {
             tableau_prepare_ = true;

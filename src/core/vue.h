@@ -6,6 +6,7 @@
 #include "index_lignes.h"
 #include "liste.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,16 @@ public:
     // The box's own text again, with more room reserved after it: nothing
     // else changes.
     virtual void agrandit(Boite b, std::string meme_texte) { set_texte(b, std::move(meme_texte)); }
+    // Room in the box's line index for `lignes` more lines, made by the
+    // function given (if any) on the write's thread while the boxes are
+    // frozen, and taken by index_agrandi once that write is done: the
+    // index of a large cumul is not moved on the window's thread.
+    virtual std::function<void()> agrandit_index(Boite b, std::size_t lignes) {
+        static_cast<void>(b);
+        static_cast<void>(lignes);
+        return {};
+    }
+    virtual void index_agrandi(Boite b) { static_cast<void>(b); }
     // Adds text at the end of a box: costs the added text, not the box's.
     virtual void ajoute_texte(Boite b, std::string_view fin) = 0;
     // The box's text from byte `depuis` on becomes `fin`: costs the bytes

@@ -340,6 +340,16 @@ void TForm1::agrandit(core::Boite b, std::string meme_texte) {
     boite(b)->set_texte_agrandi(std::move(meme_texte));
 }
 
+std::function<void()> TForm1::agrandit_index(core::Boite b, std::size_t lignes) {
+    const BoiteTexte* x = boite(b);
+    auto& agrandi = index_agrandis_[static_cast<std::size_t>(b)];
+    return [x, &agrandi, lignes] { agrandi = x->index_avec_place(lignes); };
+}
+
+void TForm1::index_agrandi(core::Boite b) {
+    boite(b)->prend_index_agrandi(std::move(index_agrandis_[static_cast<std::size_t>(b)]));
+}
+
 void TForm1::fige_boites(bool fige) {
     for (BoiteTexte* b : {Memo_cumul, Memo_anc_pp, Memo_tableau})
         b->set_lecture_seule(fige);

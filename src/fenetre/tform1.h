@@ -104,6 +104,8 @@ public:
     void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;
     void remplace_fin_indexee(core::Boite b, std::size_t depuis, std::string_view fin,
                               const texte::IndexLignes& index) override;
+    std::function<void()> agrandit_index(core::Boite b, std::size_t lignes) override;
+    void index_agrandi(core::Boite b) override;
     void fige_boites(bool fige) override;
     void agrandit(core::Boite b, std::string meme_texte) override;
     bool edite(core::Boite b) override;
@@ -185,6 +187,8 @@ private:
         std::size_t taille = 0;
     };
     std::array<Compte, 4> comptes_{};
+    // Line indexes with more room, made on the write's thread (agrandit_index).
+    std::array<std::shared_ptr<texte::IndexLignes>, 4> index_agrandis_{};
     core::Mesures mesures_;
     std::unique_ptr<core::Noyau> noyau_;
     bool cadre_ajuste_ = false;

@@ -159,6 +159,23 @@ TEST(BoiteTexte, UnIndexFaitAilleurs) {
         EXPECT_EQ(fait.horizontalScrollBar()->maximum(), seule.horizontalScrollBar()->maximum());
         EXPECT_EQ(fait.verticalScrollBar()->maximum(), seule.verticalScrollBar()->maximum());
     }
+    // Room made ahead in a copy of the index (on the write's thread), taken
+    // back only while the text is the one it was copied from.
+    for (const bool change : {false, true}) {
+        BoiteTexte b;
+        b.set_texte(t);
+        auto place = b.index_avec_place(100000);
+        ASSERT_NE(place, nullptr);
+        EXPECT_GE(place->debuts.capacity(), b.nb_lignes() + 100000);
+        if (change) {
+            b.place_curseur(5);
+            b.remplace_selection("\r\n");
+        }
+        b.prend_index_agrandi(place);
+        b.ajoute(t);
+        verifie(b, change ? t.substr(0, 5) + "\r\n" + t.substr(5) + t : t + t);
+    }
+
     // The index given stays as it was made when the box changes.
     const std::vector<std::size_t> avant = index->debuts;
     BoiteTexte b;
