@@ -169,16 +169,15 @@ std::shared_ptr<const std::string> BureauQt::lit_presse_papier() {
     // another met_presse_papier(): a table or a cumul put there is let go.
     if (!route_->possede()) {
         mis_ = std::make_shared<const std::string>();
-        mis_normal_ = false;
         relu_.reset();
     }
     auto lu_texte = std::make_shared<const std::string>(std::move(l.texte));
-    lu_normal_ = l.sauts_normaux ? lu_texte : nullptr;
+    if (l.sauts_normaux) normal_ = lu_texte;
     return lu_texte;
 }
 
 bool BureauQt::sauts_normaux_connus(const std::string& t) const {
-    return (mis_normal_ && &t == mis_.get()) || lu_normal_.lock().get() == &t;
+    return normal_.lock().get() == &t;
 }
 
 bool BureauQt::presse_papier_inchange() {
@@ -206,8 +205,8 @@ void BureauQt::met_presse_papier(std::string texte) {
         // A large one is kept by a file while it is there (util::Adossement).
         auto mis = util::partage_adosse(std::make_shared<const std::string>(std::move(texte)));
         if (!route_->met_texte_crlf(mis)) throw core::Erreur(core::message_presse_papier);
+        normal_ = mis;
         mis_ = std::move(mis);
-        mis_normal_ = true;
         relu_.reset();
         return;
     }
@@ -238,14 +237,12 @@ void BureauQt::met_presse_papier(std::string texte) {
     }
     if (!route_->met_texte(std::move(octets))) throw core::Erreur(core::message_presse_papier);
     mis_ = util::partage_adosse(std::make_shared<const std::string>(std::move(texte)));
-    mis_normal_ = false;
     relu_ = std::move(relu);
 }
 
 void BureauQt::vide_presse_papier() {
     if (!route_->vide()) throw core::Erreur(core::message_presse_papier);
     mis_ = std::make_shared<const std::string>();
-    mis_normal_ = false;
     relu_.reset();
 }
 

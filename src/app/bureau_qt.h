@@ -86,10 +86,9 @@ private:
     // what takes it back: a table put there is not held twice.
     std::shared_ptr<const std::string> mis_ = std::make_shared<const std::string>();
     std::optional<std::string> relu_;
-    // The last text read, and mis_, when known to have CR LF pairs only
-    // for line breaks.
-    std::weak_ptr<const std::string> lu_normal_;
-    bool mis_normal_ = false;
+    // The last text read or put there that is known to have CR LF pairs
+    // only for line breaks (a text never changes: it stays so).
+    std::weak_ptr<const std::string> normal_;
     QPointer<QMessageBox> avis_code_page_; // a copied text Windows cannot store
 };
 

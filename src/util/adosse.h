@@ -76,8 +76,8 @@ public:
     // ends with a line's LF where it has one, else before a CR and before a
     // UTF-8 sequence's continuation bytes: no CR LF and no character is ever
     // split between two pieces.
+    static constexpr std::size_t piece = std::size_t{16} << 20;
     template <class F> static void par_pieces(std::string_view t, F&& f) {
-        constexpr std::size_t piece = std::size_t{16} << 20;
         for (std::size_t lu = 0; lu < t.size();) {
             std::string_view p = t.substr(lu, piece);
             if (lu + p.size() < t.size()) p = p.substr(0, coupe(t.substr(lu)));
@@ -90,7 +90,6 @@ public:
 
     // Where par_pieces cuts the first piece of t, longer than one piece.
     static std::size_t coupe(std::string_view t) {
-        constexpr std::size_t piece = std::size_t{16} << 20;
         if (const std::size_t lf = t.substr(0, piece).rfind('\n'); lf != std::string_view::npos)
             return lf + 1;
         std::size_t n = piece;
