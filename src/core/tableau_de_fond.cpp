@@ -72,6 +72,7 @@ void TableauDeFond::construit() {
             if (!bout) break;
             lus += bout->size();
             bon = lus <= d_.taille_boite && k.lit(*bout);
+            k.relache(); // the rows this piece wrote again
             lus_ = static_cast<std::uint64_t>(lecteur.lus());
         }
         // Another text than the box's: the file changed before it was read.

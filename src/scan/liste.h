@@ -23,33 +23,54 @@ namespace scan {
 // as the buffer grows. It grows with realloc, which moves a large buffer by
 // remapping its pages rather than copying them, and room reserved but never
 // written costs no memory.
+//
+// A large store is kept by a file of the program's own from the start
+// (util::ZoneFichier): the rows of a year's table, as many bytes as half its
+// cumul, would otherwise all stay in memory for as long as the program runs,
+// where only the last ones written and the ones a copy reads again are ever
+// touched. Each time another few megabytes are written, the pages written
+// go back to the system, which keeps them in the file.
 class Magasin {
 public:
     explicit Magasin(std::size_t prevu = 0) { agrandit(prevu); }
     Magasin(Magasin&& autre) noexcept
-        : octets_(std::move(autre.octets_)), taille_(std::exchange(autre.taille_, 0)),
-          capacite_(std::exchange(autre.capacite_, 0)) {}
+        : octets_(std::move(autre.octets_)), zone_(std::move(autre.zone_)),
+          donnees_(std::exchange(autre.donnees_, nullptr)), taille_(std::exchange(autre.taille_, 0)),
+          capacite_(std::exchange(autre.capacite_, 0)),
+          relache_a_(std::exchange(autre.relache_a_, pas_relache)) {}
     Magasin& operator=(Magasin&&) = delete;
 
     // The offset of n bytes of fresh room.
     std::size_t place(std::size_t n) {
         if (n > capacite_ - taille_) agrandit(std::max(n, capacite_));
+        // No disk room for them: the bytes come back into memory, where
+        // they need none.
+        if (zone_ && !zone_.reserve(taille_ + n)) quitte_zone(capacite_);
         taille_ += n;
+        if (taille_ >= relache_a_) relache();
         return taille_ - n;
     }
 
     std::size_t copie(std::string_view t) {
         const std::size_t p = place(t.size());
-        if (!t.empty()) std::memcpy(octets_.get() + p, t.data(), t.size());
+        if (!t.empty()) std::memcpy(donnees_ + p, t.data(), t.size());
         return p;
+    }
+
+    // Gives the pages of a store kept by a file back to the system, once a
+    // pass has read many of them.
+    void relache() {
+        zone_.relache(taille_);
+        relache_a_ = taille_ + pas_relache;
     }
 
     // Gives back the room reserved but not used.
     void ajuste() {
-        if (taille_ == capacite_ || taille_ == 0) return;
+        if (zone_ || taille_ == capacite_ || taille_ == 0) return;
         if (void* p = std::realloc(octets_.get(), taille_)) {
             static_cast<void>(octets_.release());
             octets_.reset(static_cast<char*>(p));
+            donnees_ = octets_.get();
             capacite_ = taille_;
         }
     }
@@ -57,27 +78,69 @@ public:
     // Bytes handed out so far.
     std::size_t taille() const { return taille_; }
 
-    char* octets() { return octets_.get(); }
-    const char* octets() const { return octets_.get(); }
+    char* octets() { return donnees_; }
+    const char* octets() const { return donnees_; }
 
 private:
     struct Libere {
         void operator()(char* p) const { std::free(p); }
     };
+    static constexpr std::size_t pas_relache = std::size_t{8} << 20;
 
     void agrandit(std::size_t plus) {
         if (plus == 0) return;
-        void* p = std::realloc(octets_.get(), capacite_ + plus);
+        const std::size_t capacite = capacite_ + plus;
+        if (zone_) {
+            if (zone_.agrandit(capacite)) {
+                donnees_ = zone_.octets();
+                capacite_ = capacite;
+                return;
+            }
+            quitte_zone(capacite);
+            return;
+        }
+        if (capacite >= util::Adossement::seuil) {
+            util::ZoneFichier z = util::ZoneFichier::cree(capacite);
+            if (z && z.reserve(taille_)) {
+                if (taille_ > 0) std::memcpy(z.octets(), donnees_, taille_);
+                octets_.reset();
+                zone_ = std::move(z);
+                donnees_ = zone_.octets();
+                capacite_ = capacite;
+                return;
+            }
+        }
+        void* p = std::realloc(octets_.get(), capacite);
         if (!p) throw std::bad_alloc();
         static_cast<void>(octets_.release());
         octets_.reset(static_cast<char*>(p));
         util::grandes_pages(octets_.get() + capacite_, plus);
-        capacite_ += plus;
+        donnees_ = octets_.get();
+        capacite_ = capacite;
     }
 
-    std::unique_ptr<char, Libere> octets_;
+    // The bytes of the zone into memory, by pieces let go of once copied.
+    void quitte_zone(std::size_t capacite) {
+        auto* p = static_cast<char*>(std::malloc(capacite));
+        if (!p) throw std::bad_alloc();
+        constexpr std::size_t piece = std::size_t{16} << 20;
+        for (std::size_t fait = 0; fait < taille_; fait += piece) {
+            const std::size_t n = std::min(piece, taille_ - fait);
+            std::memcpy(p + fait, donnees_ + fait, n);
+            zone_.relache(fait + n);
+        }
+        octets_.reset(p);
+        zone_ = util::ZoneFichier();
+        donnees_ = p;
+        capacite_ = capacite;
+    }
+
+    std::unique_ptr<char, Libere> octets_; // in memory
+    util::ZoneFichier zone_;               // or kept by a file
+    char* donnees_ = nullptr;              // whichever holds them
     std::size_t taille_ = 0;
     std::size_t capacite_ = 0;
+    std::size_t relache_a_ = pas_relache;
 };
 
 // Copies share the texts, which stay as long as any copy that shows them, and

@@ -85,6 +85,7 @@ public:
     std::uint64_t octets_ecrits() const { return rangs_.octets_ecrits(); }
     std::size_t octets_magasin() const { return rangs_.octets_magasin(); }
     void ajuste() { rangs_.magasin().ajuste(); }
+    void relache() { rangs_.magasin().relache(); }
 
 private:
     void traite_ligne(std::string_view ligne);
@@ -316,11 +317,13 @@ void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
             if (t.texte.size() >= adosse_a) {
                 adosse.avance(t.texte, t.texte.size());
                 adosse_a = t.texte.size() + util::Adossement::pas;
+                rangs_.magasin().relache(); // the rows read for it
             }
         }
     }
     a_part_faits_ = a_part;
     t.cles = t.lignes.debuts(sep_rang, std::move(a_part));
+    rangs_.magasin().relache();
     if (texte != Texte::aucun) lignes_faites_ = t.lignes;
 }
 
@@ -386,6 +389,10 @@ Tableau Constructeur::termine(char separateur_decimal) && {
     c_.reset(); // the index and rows go before the table text comes
     t.texte = Construction::texte_du_tableau(t.lignes, separateur_decimal);
     return t;
+}
+
+void Constructeur::relache() {
+    c_->relache();
 }
 
 std::size_t Constructeur::octets_lus() const {

@@ -78,6 +78,10 @@ public:
     // text is made, so that a one-off build holds less at its peak.
     Tableau termine(char separateur_decimal) &&;
 
+    // Lets the pages of rows kept by a file go back to the system once a
+    // pass has read many of them (see Magasin).
+    void relache();
+
     std::size_t octets_lus() const;
     const Colonnes& colonnes() const;
     // Bytes written to rows so far: the work lines have cost, which grows as

@@ -31,6 +31,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -418,6 +419,97 @@ void copie_adossee(std::string& dans, std::string_view de) {
     });
 }
 
+ZoneFichier ZoneFichier::cree(std::size_t capacite) {
+    ZoneFichier z;
+    if (capacite == 0) return z;
+    const int fd = ouvre_fichier();
+    if (fd < 0) return z;
+    // Room reserved there stays the file's through every later write into
+    // its pages: not so on a file system that writes a page anew elsewhere
+    // (btrfs, ZFS), nor on tmpfs, whose pages are memory anyway.
+    constexpr long ext4 = 0xEF53, xfs = 0x58465342;
+    struct statfs fs {};
+    void* p = MAP_FAILED;
+    if (fstatfs(fd, &fs) == 0 && (fs.f_type == ext4 || fs.f_type == xfs) &&
+        ftruncate(fd, static_cast<off_t>(capacite)) == 0)
+        p = mmap(nullptr, capacite, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        close(fd);
+        return z;
+    }
+    z.octets_ = static_cast<char*>(p);
+    z.capacite_ = capacite;
+    z.fd_ = fd;
+    Adresses::elles().ajoute(reinterpret_cast<std::uintptr_t>(p),
+                             reinterpret_cast<std::uintptr_t>(z.octets_ + capacite));
+    return z;
+}
+
+ZoneFichier::~ZoneFichier() {
+    libere();
+}
+
+ZoneFichier::ZoneFichier(ZoneFichier&& autre) noexcept
+    : octets_(std::exchange(autre.octets_, nullptr)), capacite_(std::exchange(autre.capacite_, 0)),
+      reservee_(std::exchange(autre.reservee_, 0)), fd_(std::exchange(autre.fd_, -1)) {}
+
+ZoneFichier& ZoneFichier::operator=(ZoneFichier&& autre) noexcept {
+    if (this != &autre) {
+        libere();
+        octets_ = std::exchange(autre.octets_, nullptr);
+        capacite_ = std::exchange(autre.capacite_, 0);
+        reservee_ = std::exchange(autre.reservee_, 0);
+        fd_ = std::exchange(autre.fd_, -1);
+    }
+    return *this;
+}
+
+void ZoneFichier::libere() {
+    if (octets_) munmap(octets_, capacite_);
+    // Closed on its thread: the last reference frees the file's pages.
+    if (fd_ >= 0) Fermetures::elles().rend(fd_);
+    octets_ = nullptr;
+    capacite_ = reservee_ = 0;
+    fd_ = -1;
+}
+
+bool ZoneFichier::reserve(std::size_t n) {
+    if (n <= reservee_) return true;
+    if (n > capacite_) return false;
+    // By steps of 16 MB: a call for each few rows written would cost more
+    // than the rows.
+    const std::size_t jusqua = std::min(capacite_, std::max(n, reservee_ + (std::size_t{16} << 20)));
+    int r;
+    do
+        r = fallocate(fd_, 0, static_cast<off_t>(reservee_), static_cast<off_t>(jusqua - reservee_));
+    while (r != 0 && errno == EINTR);
+    if (r != 0) return false;
+    reservee_ = jusqua;
+    return true;
+}
+
+bool ZoneFichier::agrandit(std::size_t capacite) {
+    if (capacite <= capacite_) return true;
+    if (ftruncate(fd_, static_cast<off_t>(capacite)) != 0) return false;
+    // One mapping of one file: it moves whole, its pages with it.
+    void* p = mremap(octets_, capacite_, capacite, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) {
+        static_cast<void>(ftruncate(fd_, static_cast<off_t>(capacite_)));
+        return false;
+    }
+    octets_ = static_cast<char*>(p);
+    capacite_ = capacite;
+    Adresses::elles().ajoute(reinterpret_cast<std::uintptr_t>(p),
+                             reinterpret_cast<std::uintptr_t>(octets_ + capacite));
+    return true;
+}
+
+void ZoneFichier::relache(std::size_t n) const {
+    // The writes made stay the file's: only the process's hold on the
+    // pages goes.
+    if (octets_) madvise(octets_, std::min(n, capacite_) / page() * page(), MADV_DONTNEED);
+}
+
 void Adossement::lit_bientot(const char* debut, std::size_t taille) {
 #if defined(MADV_POPULATE_READ)
     if (taille < (std::size_t{1} << 20)) return;
@@ -440,6 +532,21 @@ void Adossement::lit_bientot(const char*, std::size_t) {}
 void copie_adossee(std::string& dans, std::string_view de) {
     dans.append(de);
 }
+
+ZoneFichier ZoneFichier::cree(std::size_t) {
+    return {};
+}
+ZoneFichier::~ZoneFichier() = default;
+ZoneFichier::ZoneFichier(ZoneFichier&&) noexcept = default;
+ZoneFichier& ZoneFichier::operator=(ZoneFichier&&) noexcept = default;
+void ZoneFichier::libere() {}
+bool ZoneFichier::reserve(std::size_t) {
+    return false;
+}
+bool ZoneFichier::agrandit(std::size_t) {
+    return false;
+}
+void ZoneFichier::relache(std::size_t) const {}
 
 struct Adossement::Fond {};
 

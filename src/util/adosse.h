@@ -113,6 +113,47 @@ private:
     bool impossible_ = false;       // this buffer cannot be backed
 };
 
+// Room for a store written in place all along (the table's rows), kept by
+// an unnamed file from the start rather than backed once written: the
+// system writes its pages out as it sees fit, and `relache` gives them back
+// to it at once. No write into the pages may ever fail for room on the
+// disk, so every byte is given its disk room (`reserve`) before it is
+// written, and only on file systems that keep that room for the writes to
+// come (ext4, XFS). Elsewhere, and where anything fails, no zone is made:
+// its owner keeps its bytes in memory.
+class ZoneFichier {
+public:
+    ZoneFichier() = default;
+    ~ZoneFichier();
+    ZoneFichier(ZoneFichier&& autre) noexcept;
+    ZoneFichier& operator=(ZoneFichier&& autre) noexcept;
+
+    // A zone of `capacite` bytes, none of them with disk room yet; empty
+    // where none can be had.
+    static ZoneFichier cree(std::size_t capacite);
+
+    explicit operator bool() const { return octets_ != nullptr; }
+    char* octets() const { return octets_; }
+    std::size_t capacite() const { return capacite_; }
+    // Disk room for the first n bytes, taken ahead by steps; false when
+    // there is none: the bytes past those that have it must not be written.
+    bool reserve(std::size_t n);
+    // `capacite` bytes, the first ones kept, at another address if it must;
+    // false leaves the zone as it was.
+    bool agrandit(std::size_t capacite);
+    // Drops the pages of the first n bytes from the process's memory: they
+    // are read from the file when touched again.
+    void relache(std::size_t n) const;
+
+private:
+    void libere();
+
+    char* octets_ = nullptr;
+    std::size_t capacite_ = 0;
+    std::size_t reservee_ = 0; // bytes with disk room
+    int fd_ = -1;
+};
+
 // `dans` (with room reserved for it) takes `de` by pieces, each backed by a
 // file as it comes while the pages of `de` read are let go of: a large text
 // moved into a larger buffer is never twice in memory. Where nothing can be

@@ -1,8 +1,10 @@
 // A large string backed by an unnamed file: its bytes stay what the program
 // wrote, before and after the pages are let go, whatever is written into it
 // afterwards, and whatever becomes of its buffer; nothing changes when the
-// file cannot be had or the disk fills up.
+// file cannot be had or the disk fills up. The same for the store of the
+// table's rows, kept by a file from the start.
 #include "adosse.h"
+#include "liste.h"
 #include "residence.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #if defined(__linux__)
 #include <malloc.h>
@@ -224,7 +227,111 @@ TEST_F(Adosse, SansFichierLeTexteResteEnMemoire) {
     EXPECT_TRUE(t == attendu);
 }
 
+// A zone's bytes stay what was written through its pages let go of and its
+// growth, which may move it; the pages written are the process's only
+// until let go of.
+TEST_F(Adosse, UneZoneGardeSesOctets) {
+    util::ZoneFichier z = util::ZoneFichier::cree(16 * mo);
+    if (!z) GTEST_SKIP() << "pas de zone sur le système de fichiers de " << dossier_;
+    const std::string attendu = motif(40 * mo);
+    ASSERT_TRUE(z.reserve(12 * mo));
+    std::memcpy(z.octets(), attendu.data(), 12 * mo);
+    EXPECT_GT(residence(z.octets(), 12 * mo).rss, 11u * 1024);
+    EXPECT_EQ(residence(z.octets(), 12 * mo).anonymes, 0u);
+    z.relache(12 * mo);
+    EXPECT_LT(residence(z.octets(), 12 * mo).rss, 64u);
+    EXPECT_TRUE(std::string_view(z.octets(), 12 * mo) == std::string_view(attendu).substr(0, 12 * mo));
+
+    ASSERT_TRUE(z.agrandit(64 * mo));
+    EXPECT_EQ(z.capacite(), 64 * mo);
+    ASSERT_TRUE(z.reserve(40 * mo));
+    std::memcpy(z.octets() + 12 * mo, attendu.data() + 12 * mo, 28 * mo);
+    z.relache(40 * mo);
+    EXPECT_TRUE(std::string_view(z.octets(), 40 * mo) == attendu);
+    EXPECT_FALSE(z.reserve(65 * mo)); // past its end
+
+    // Moved, the zone is one: the one moved from holds nothing.
+    util::ZoneFichier autre = std::move(z);
+    EXPECT_FALSE(z);
+    EXPECT_TRUE(std::string_view(autre.octets(), 40 * mo) == attendu);
+}
+
+// A store of rows past the size that makes a zone: its texts stay whole
+// through its growth and its pages let go of, and it holds few in memory.
+TEST_F(Adosse, UnGrandMagasinGardeSesTextes) {
+    if (!util::ZoneFichier::cree(util::Adossement::seuil))
+        GTEST_SKIP() << "pas de zone sur le système de fichiers de " << dossier_;
+    scan::Magasin m(util::Adossement::seuil);
+    const std::string attendu = motif(30 * mo);
+    std::vector<std::size_t> places;
+    for (std::size_t fait = 0; fait < attendu.size(); fait += 1000) {
+        const std::string_view t = std::string_view(attendu).substr(fait, 1000);
+        places.push_back(m.copie(t));
+        EXPECT_EQ(places.back(), fait);
+    }
+    EXPECT_LT(residence(m.octets(), m.taille()).rss, 12u * 1024);
+    m.relache();
+    EXPECT_LT(residence(m.octets(), m.taille()).rss, 64u);
+    EXPECT_TRUE(std::string_view(m.octets(), m.taille()) == attendu);
+}
+
 #if defined(__linux__)
+// A small ext4 file system in a file, mounted on the test's folder for the
+// fixture's life: the kind whose room a zone reserves, to fill up for real.
+// Mounting needs root, as CI runs.
+class PetitExt4 : public Adosse {
+protected:
+    void SetUp() override {
+        Adosse::SetUp();
+        if (IsSkipped()) return;
+        if (geteuid() != 0) GTEST_SKIP() << "monter un ext4 demande d'être root (comme en CI)";
+        image_ = dossier_ + ".img";
+        const std::string commande = "truncate -s 24M " + image_ + " && mkfs.ext4 -q -F " +
+                                     image_ + " >/dev/null 2>&1 && mount -o loop " + image_ + " " +
+                                     dossier_ + " >/dev/null 2>&1";
+        if (std::system(commande.c_str()) != 0)
+            GTEST_SKIP() << "pas d'ext4 monté par boucle ici (mkfs.ext4, mount -o loop)";
+        monte_ = true;
+    }
+    void TearDown() override {
+        if (monte_) umount2(dossier_.c_str(), MNT_DETACH);
+        if (!image_.empty()) std::remove(image_.c_str());
+        Adosse::TearDown();
+    }
+    // Fills the file system to its last block.
+    void remplit() const {
+        std::FILE* f = std::fopen((dossier_ + "/bouchon").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const std::string bloc(4096, 'z');
+        while (std::fwrite(bloc.data(), 1, bloc.size(), f) == bloc.size() && std::fflush(f) == 0) {
+        }
+        std::fclose(f);
+    }
+    std::string image_;
+    bool monte_ = false;
+};
+
+// The disk fills up under a store kept by a file: no write into its pages
+// ever lacks room (the program would die of it); the bytes go back into
+// memory, every one of them, and the store goes on.
+TEST_F(PetitExt4, UnMagasinSurUnDisquePleinRevientEnMemoire) {
+    scan::Magasin m(48 * mo);
+    const std::string attendu = motif(40 * mo);
+    std::size_t fait = 0;
+    for (; fait < 4 * mo; fait += 1000)
+        m.copie(std::string_view(attendu).substr(fait, 1000));
+    EXPECT_EQ(residence(m.octets(), m.taille()).anonymes, 0u) << "Ko anonymes: pas de zone";
+    remplit();
+    for (; fait < attendu.size(); fait += 1000)
+        m.copie(std::string_view(attendu).substr(fait, 1000));
+    EXPECT_GT(residence(m.octets(), m.taille()).anonymes, 30u * 1024);
+    EXPECT_TRUE(std::string_view(m.octets(), m.taille()) == attendu);
+    // Grown once in memory, it stays there.
+    const std::size_t p = m.place(64 * mo);
+    std::memset(m.octets() + p, 'x', 64 * mo);
+    EXPECT_TRUE(std::string_view(m.octets(), attendu.size()) == attendu);
+}
+
 // The folder's disk fills up while the text is backed: what was backed
 // stays, the rest stays in memory, and every byte is still there.
 TEST_F(Adosse, DisquePleinEnCours) {
