@@ -68,13 +68,15 @@ bool locale_en_utf8() {
 }
 
 // Appends, growing big texts into huge pages: on some machines the first
-// write to each small page of a fresh buffer costs more than the copy.
+// write to each small page of a fresh buffer costs more than the copy. A
+// text that a file keeps already (see adosse_recu) goes to the larger
+// buffer backed as it is copied, so that it is never whole in memory.
 void ajoute(std::string& s, const char* octets, size_t n) {
     constexpr size_t grand = size_t{1} << 20;
     if (s.size() + n > s.capacity() && s.size() + n >= grand) {
         std::string plus;
         util::reserve_grand(plus, std::max(2 * s.capacity(), s.size() + n));
-        plus.append(s);
+        util::copie_adossee(plus, s);
         s.swap(plus);
     }
     s.append(octets, n);

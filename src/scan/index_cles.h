@@ -23,6 +23,9 @@ public:
     // keys, a cumul of several gigabytes.
     static constexpr std::size_t max_cles = (std::size_t{1} << 27) - 1;
     using Cle = std::string_view (*)(const void* source, std::uint32_t numero);
+    // Told every so many keys read when the index grows, which reads them
+    // all: their store may let go of the pages read (see Magasin).
+    using Lus = void (*)(const void* source);
 
     struct Recherche {
         std::uint32_t numero; // `absent` when the key is not there
@@ -30,8 +33,8 @@ public:
         std::size_t place; // where the key would go
     };
 
-    IndexCles(std::size_t prevu, Cle cle_de, const void* source)
-        : cle_de_(cle_de), source_(source) {
+    IndexCles(std::size_t prevu, Cle cle_de, const void* source, Lus lus = nullptr)
+        : cle_de_(cle_de), lus_de_(lus), source_(source) {
         // Room for the keys foreseen: it grows if more come.
         std::size_t n = 16;
         while (3 * n < 4 * prevu)
@@ -117,12 +120,16 @@ private:
         std::vector<std::uint32_t>().swap(places_);
         util::reserve_grand(places_, taille);
         places_.assign(taille, vide);
-        for (std::uint32_t n = 0; n < nombre_; ++n)
+        for (std::uint32_t n = 0; n < nombre_; ++n) {
             insere(n, sans_casse::empreinte(cle_de_(source_, n)));
+            if (lus_de_ && (n + 1) % (1u << 16) == 0) lus_de_(source_);
+        }
+        if (lus_de_) lus_de_(source_);
         attente_.clear();
     }
 
     Cle cle_de_;
+    Lus lus_de_;
     const void* source_;
     std::vector<std::uint32_t> places_;
     std::size_t nombre_ = 0;

@@ -59,7 +59,7 @@ public:
 
     // Gives the pages of a store kept by a file back to the system, once a
     // pass has read many of them.
-    void relache() {
+    void relache() const {
         zone_.relache(taille_);
         relache_a_ = taille_ + pas_relache;
     }
@@ -140,7 +140,7 @@ private:
     char* donnees_ = nullptr;              // whichever holds them
     std::size_t taille_ = 0;
     std::size_t capacite_ = 0;
-    std::size_t relache_a_ = pas_relache;
+    mutable std::size_t relache_a_ = pas_relache;
 };
 
 // Copies share the texts, which stay as long as any copy that shows them, and

@@ -205,6 +205,8 @@ public:
     void recycle() { places_.recycle(); }
 
     Magasin& magasin() { return places_.magasin(); }
+    // The pages of rows read or written go back to the system (see Magasin).
+    void relache() const { places_.magasin().relache(); }
     std::size_t octets_magasin() const { return places_.magasin().taille(); }
     // Bytes written to rows since the start, heads and rests: what a line
     // costs, whatever the row it changes.

@@ -35,7 +35,9 @@ constexpr std::size_t octets_par_date = 80;
 class Construction {
 public:
     Construction(const Colonnes& c, std::size_t prevu_octets)
-        : c_(c), index_(prevu_octets / octets_par_date, &Construction::cle_de, this),
+        : c_(c),
+          index_(prevu_octets / octets_par_date, &Construction::cle_de, this,
+                 &Construction::cles_lues),
           rangs_(prevu_octets, prevu_octets / octets_par_ligne) {
         util::reserve_grand(ordre_, prevu_octets / octets_par_ligne);
         // The title is an entry like the others, number 0: a line whose field
@@ -85,7 +87,7 @@ public:
     std::uint64_t octets_ecrits() const { return rangs_.octets_ecrits(); }
     std::size_t octets_magasin() const { return rangs_.octets_magasin(); }
     void ajuste() { rangs_.magasin().ajuste(); }
-    void relache() { rangs_.magasin().relache(); }
+    void relache() const { rangs_.relache(); }
 
 private:
     void traite_ligne(std::string_view ligne);
@@ -96,6 +98,7 @@ private:
     static std::string_view cle_de(const void* c, std::uint32_t n) {
         return static_cast<const Construction*>(c)->rangs_.cle(n);
     }
+    static void cles_lues(const void* c) { static_cast<const Construction*>(c)->relache(); }
     bool avant(std::uint32_t a, std::uint32_t b) const {
         return sans_casse::avant(rangs_.cle(a), rangs_.cle(b));
     }
@@ -317,13 +320,13 @@ void Construction::listes(Tableau& t, Texte texte, char separateur_decimal) {
             if (t.texte.size() >= adosse_a) {
                 adosse.avance(t.texte, t.texte.size());
                 adosse_a = t.texte.size() + util::Adossement::pas;
-                rangs_.magasin().relache(); // the rows read for it
+                rangs_.relache(); // the rows read for it
             }
         }
     }
     a_part_faits_ = a_part;
     t.cles = t.lignes.debuts(sep_rang, std::move(a_part));
-    rangs_.magasin().relache();
+    rangs_.relache();
     if (texte != Texte::aucun) lignes_faites_ = t.lignes;
 }
 

@@ -19,6 +19,7 @@
 #if defined(__linux__)
 #include <malloc.h>
 #include <sys/mount.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #endif
 
@@ -36,6 +37,12 @@ std::string motif(std::size_t taille, char graine = 'a') {
         t += std::to_string(i) + '\t' + static_cast<char>(graine + i % 26) + "\r\n";
     t.resize(taille);
     return t;
+}
+
+// The file systems on which a file's room is kept for later writes.
+bool garde_la_place(const std::string& dossier) {
+    struct statfs fs {};
+    return statfs(dossier.c_str(), &fs) == 0 && (fs.f_type == 0xEF53 || fs.f_type == 0x58465342);
 }
 
 std::size_t lit_tout(const std::string& t) {
@@ -227,12 +234,57 @@ TEST_F(Adosse, SansFichierLeTexteResteEnMemoire) {
     EXPECT_TRUE(t == attendu);
 }
 
+// A room filled ahead on another thread with the text about to come: the
+// copy then writes into the file's pages, lets go of them as it goes, and
+// holds the very bytes; the text's backing passes over those pages rather
+// than writing them again.
+TEST_F(Adosse, UnePlaceRempliePlusTot) {
+    const std::string debut = motif(3 * mo + 17);
+    const std::string suite = motif(24 * mo, 'K');
+    std::string t = debut;
+    t.reserve(64 * mo);
+    if (!garde_la_place(dossier_)) GTEST_SKIP() << "ni ext4 ni XFS: " << dossier_;
+    util::prepare_suite(t, "\r\n", suite);
+    const char* const place = t.data() + t.size();
+    const std::size_t n = 2 + suite.size();
+
+    t.append("\r\n");
+    util::Adossement::par_pieces(suite, [&t](std::string_view p) {
+        t.append(p);
+        util::Adossement::relache(t.data() + t.size() - p.size(), p.size());
+    });
+    ASSERT_EQ(t.data() + debut.size(), place); // the same buffer
+    const Residence r = residence(place, n);
+    EXPECT_LT(r.rss, 64u) << "Ko résidents après la copie";
+    EXPECT_EQ(r.anonymes, 0u);
+    EXPECT_TRUE(t == debut + "\r\n" + suite);
+
+    // The backing takes the start, then skips the room: a few steps.
+    util::Adossement a;
+    int pas = 0;
+    while (a.avance(t))
+        ++pas;
+    EXPECT_LE(pas, 3);
+    EXPECT_GE(a.adosses(), t.size() - 8192);
+    a.relache();
+    EXPECT_LT(residence(t.data(), t.size()).rss, 64u);
+    EXPECT_TRUE(t == debut + "\r\n" + suite);
+    // Written afterwards, by the box, as any backed text.
+    a.avant_ecriture(t, 10 * mo);
+    t[10 * mo + 1] = '#';
+    EXPECT_EQ(t[10 * mo + 1], '#');
+    EXPECT_TRUE(t.compare(0, 10 * mo, debut + "\r\n" + suite, 0, 10 * mo) == 0);
+}
+
 // A zone's bytes stay what was written through its pages let go of and its
 // growth, which may move it; the pages written are the process's only
 // until let go of.
 TEST_F(Adosse, UneZoneGardeSesOctets) {
     util::ZoneFichier z = util::ZoneFichier::cree(16 * mo);
-    if (!z) GTEST_SKIP() << "pas de zone sur le système de fichiers de " << dossier_;
+    if (!z) {
+        EXPECT_FALSE(garde_la_place(dossier_));
+        GTEST_SKIP() << "ni ext4 ni XFS: " << dossier_;
+    }
     const std::string attendu = motif(40 * mo);
     ASSERT_TRUE(z.reserve(12 * mo));
     std::memcpy(z.octets(), attendu.data(), 12 * mo);
@@ -259,8 +311,7 @@ TEST_F(Adosse, UneZoneGardeSesOctets) {
 // A store of rows past the size that makes a zone: its texts stay whole
 // through its growth and its pages let go of, and it holds few in memory.
 TEST_F(Adosse, UnGrandMagasinGardeSesTextes) {
-    if (!util::ZoneFichier::cree(util::Adossement::seuil))
-        GTEST_SKIP() << "pas de zone sur le système de fichiers de " << dossier_;
+    if (!garde_la_place(dossier_)) GTEST_SKIP() << "ni ext4 ni XFS: " << dossier_;
     scan::Magasin m(util::Adossement::seuil);
     const std::string attendu = motif(30 * mo);
     std::vector<std::size_t> places;
