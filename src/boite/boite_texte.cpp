@@ -17,17 +17,6 @@
 using boite::continuation;
 using boite::sequence_utf8;
 
-namespace {
-
-// The bytes [de, de + n) just copied into the box's room: where that room
-// was filled ahead by a file (util::prepare_suite), its pages go back to the
-// system at once, so that a large text copied is never whole in memory.
-void lache_ecrits(const std::string& t, std::size_t de, std::size_t n) {
-    util::Adossement::relache(t.data() + de, n);
-}
-
-} // namespace
-
 BoiteTexte::BoiteTexte(QWidget* parent)
     : QAbstractScrollArea(parent), adosse_(std::make_unique<util::Adossement>()) {
     boite::installe_accessibilite();
@@ -281,10 +270,7 @@ void BoiteTexte::ajoute(std::string_view suite, const texte::IndexLignes* index)
         util::reserve_grand(propres, 2 * (ancienne + suite.size()));
     avant_ecriture(ancienne);
     // By pieces: a large text taken may be backed by a file already.
-    util::Adossement::par_pieces(suite, [&propres](std::string_view p) {
-        propres.append(p);
-        lache_ecrits(propres, propres.size() - p.size(), p.size());
-    });
+    util::Adossement::par_pieces(suite, [&propres](std::string_view p) { propres.append(p); });
     if (index && index->debuts.size() > 1 && debuts().back() == ancienne)
         ajoute_index(*index, plus);
     else
@@ -408,7 +394,6 @@ std::string BoiteTexte::echange_partie(std::size_t a, std::size_t b, std::string
         std::size_t pos = a;
         util::Adossement::par_pieces(nouveau, [&](std::string_view p) {
             propres.insert(pos, p);
-            lache_ecrits(propres, pos, p.size());
             pos += p.size();
         });
     }

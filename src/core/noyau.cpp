@@ -217,9 +217,7 @@ void Noyau::adopte_tableau() {
         if (tableau_montre_ && t.size() == *tableau_montre_ && !vue_.edite(Boite::tableau) &&
             r.tableau.texte_depuis <= t.size() && fin > t.size()) {
             a_adopter_ = std::move(r);
-            const std::string_view fin_du_texte =
-                std::string_view(a_adopter_->tableau.texte).substr(t.size() - a_adopter_->tableau.texte_depuis);
-            prepare_place(Boite::tableau, {}, fin_du_texte);
+            prepare_place(Boite::tableau, fin);
             return;
         }
     }

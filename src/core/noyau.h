@@ -180,13 +180,11 @@ private:
     std::optional<Pris> pris_;
     void prend_texte(Pris p);
     void montre_pris();
-    // A box's room for `avant` then `suite` made ready on the write's
-    // thread, for a text (the cumul) or a table's large end that waits
-    // meanwhile: the pages it will fill, filled ahead where they can be
-    // (util::prepare_suite), or a larger buffer holding the box's text (a
-    // large cumul's copy would hold the window for seconds). Both texts
-    // must stay as they are until the write is taken.
-    void prepare_place(Boite b, std::string_view avant, std::string_view suite);
+    // A box's room up to byte `fin` made ready on the write's thread, for a
+    // text (the cumul) or a table's large end that waits meanwhile: the
+    // pages it will fill, or a larger buffer holding the box's text (a large
+    // cumul's copy would hold the window for seconds).
+    void prepare_place(Boite b, std::size_t fin);
     std::optional<Boite> place_preparee_; // the box whose room is being made
     std::optional<std::string> agrandi_;
     bool place_prete_ = false; // the cumul's room is made: take the text

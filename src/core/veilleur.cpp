@@ -129,26 +129,26 @@ void Noyau::tick() {
     if (ecriture_) guette_ecriture();
 }
 
-void Noyau::prepare_place(Boite b, std::string_view avant, std::string_view suite) {
+void Noyau::prepare_place(Boite b, std::size_t fin) {
     place_preparee_ = b;
     const std::string& t = vue_.texte(b);
-    const std::size_t fin = t.size() + avant.size() + suite.size();
     // Its line index too, for lines of some 16 bytes at least.
     std::function<void()> index = vue_.agrandit_index(b, (fin - t.size()) / 16 + 16);
     if (fin <= t.capacity()) {
         // The box's own room past its text's end, which nothing reads.
-        lance_ecriture([&t, avant, suite, index] {
-            util::prepare_suite(t, avant, suite);
-            if (index) index();
-            return true;
-        });
+        lance_ecriture(
+            [debut = const_cast<char*>(t.data()) + t.size(), n = fin - t.size(), index] {
+                util::prepare_pages(debut, n);
+                if (index) index();
+                return true;
+            });
         return;
     }
     agrandi_.emplace();
-    lance_ecriture([this, &t, fin, avant, suite, index] {
+    lance_ecriture([this, &t, fin, index] {
         util::reserve_grand(*agrandi_, 2 * fin);
         util::copie_adossee(*agrandi_, t);
-        util::prepare_suite(*agrandi_, avant, suite);
+        util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
         if (index) index();
         return true;
     });
@@ -314,7 +314,7 @@ void Noyau::prend_texte(Pris p) {
     if (!prete && !exclu_ && !vue_.edite(Boite::cumul) &&
         (sans_place ? cumul.size() >= seuil_ecriture_de_fond : au_fond)) {
         pris_ = std::move(p);
-        prepare_place(Boite::cumul, saut ? texte::crlf : std::string_view(), *pris_->texte);
+        prepare_place(Boite::cumul, cumul.size() + ajout);
         return;
     }
     if (saut) vue_.ajoute_texte(Boite::cumul, texte::crlf);

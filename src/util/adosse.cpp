@@ -1,7 +1,5 @@
 #include "adosse.h"
 
-#include "grandes_pages.h"
-
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -368,30 +366,9 @@ bool Adossement::avance(const std::string& t, std::size_t octets) {
         }
         decalage_ = fait_;
     }
-    std::size_t n =
+    const std::size_t n =
         std::min<std::size_t>(octets / page() * page(), static_cast<std::size_t>(fin - de));
     if (n == 0) return false;
-    // Pages that are a file's already (a room filled ahead, prepare_suite)
-    // are passed over: this step stops before them, or skips them.
-    if (Adresses::elles().rencontre(reinterpret_cast<std::uintptr_t>(de),
-                                    reinterpret_cast<std::uintptr_t>(de + n))) {
-        auto bout = reinterpret_cast<std::uintptr_t>(de);
-        parcourt_cartes(bout, reinterpret_cast<std::uintptr_t>(fin), [&](const Carte& c) {
-            if (!c.partagee) return true;
-            if (c.de > bout) {
-                if (bout == reinterpret_cast<std::uintptr_t>(de))
-                    n = std::min<std::size_t>(n, c.de - bout);
-                return false;
-            }
-            bout = c.a;
-            return true;
-        });
-        if (bout > reinterpret_cast<std::uintptr_t>(de)) {
-            fait_ = std::min<std::size_t>(bout - reinterpret_cast<std::uintptr_t>(base_),
-                                          static_cast<std::size_t>(fin - base_));
-            return base_ + fait_ < fin;
-        }
-    }
     // The file takes the bytes first; its mapping then takes their place.
     // A failure leaves the bytes where they were, and this buffer alone.
     void* q = MAP_FAILED;
@@ -536,56 +513,6 @@ void ZoneFichier::relache(std::size_t n) const {
     if (octets_) madvise(octets_, std::min(n, capacite_) / page() * page(), MADV_DONTNEED);
 }
 
-namespace {
-
-// The whole pages of [debut, debut + avant + suite) written to a file of
-// their own with those bytes, and mapped there; false if nothing was done.
-bool remplit_suite(const std::string& t, std::string_view avant, std::string_view suite) {
-    const std::size_t n = avant.size() + suite.size();
-    if (n < Adossement::seuil || !bloc_a_soi(t.data(), t.capacity())) return false;
-    const char* const debut = t.data() + t.size();
-    // Not the page of the text's own end, its terminating zero included.
-    char* const de = page_dessus(debut + 1);
-    char* const fin = page_dessous(debut + n);
-    if (de >= fin) return false;
-    const int fd = ouvre_fichier();
-    if (fd < 0) return false;
-    const auto total = static_cast<std::size_t>(fin - de);
-    bool bon = garde_la_place(fd);
-    // Byte k of the file is byte (de - debut) + k of avant then suite.
-    const auto saute = static_cast<std::size_t>(de - debut);
-    std::size_t k = 0;
-    if (bon && saute < avant.size()) {
-        const std::string_view a = avant.substr(saute);
-        bon = ecrit_tout(fd, a.data(), a.size(), 0);
-        k = a.size();
-    }
-    const std::string_view s = suite.substr(saute + k - avant.size(), total - k);
-    for (std::size_t lu = 0; bon && lu < s.size();) {
-        const std::size_t m = std::min(Adossement::pas, s.size() - lu);
-        Adossement::lit_bientot(s.data() + lu, m);
-        bon = ecrit_tout(fd, s.data() + lu, m, static_cast<off_t>(k + lu));
-        Adossement::relache(s.data() + lu, m);
-        lu += m;
-    }
-    void* q = bon ? mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    bon = q != MAP_FAILED && met_a_la_place(q, total, de);
-    if (bon)
-        Adresses::elles().ajoute(reinterpret_cast<std::uintptr_t>(de),
-                                 reinterpret_cast<std::uintptr_t>(fin));
-    // Closed once its mapping is gone, on the thread of the files given up.
-    Fermetures::elles().rend(fd);
-    return bon;
-}
-
-} // namespace
-
-void prepare_suite(const std::string& t, std::string_view avant, std::string_view suite) {
-    const std::size_t n = avant.size() + suite.size();
-    if (n > t.capacity() - t.size()) return;
-    if (!remplit_suite(t, avant, suite)) prepare_pages(const_cast<char*>(t.data()) + t.size(), n);
-}
-
 void Adossement::lit_bientot(const char* debut, std::size_t taille) {
 #if defined(MADV_POPULATE_READ)
     if (taille < (std::size_t{1} << 20)) return;
@@ -607,11 +534,6 @@ void Adossement::lit_bientot(const char*, std::size_t) {}
 
 void copie_adossee(std::string& dans, std::string_view de) {
     dans.append(de);
-}
-
-void prepare_suite(const std::string& t, std::string_view avant, std::string_view suite) {
-    const std::size_t n = avant.size() + suite.size();
-    if (n <= t.capacity() - t.size()) prepare_pages(const_cast<char*>(t.data()) + t.size(), n);
 }
 
 ZoneFichier ZoneFichier::cree(std::size_t) {

@@ -160,17 +160,6 @@ private:
 // backed, a plain copy.
 void copie_adossee(std::string& dans, std::string_view de);
 
-// The room past t's end, about to receive `avant` then `suite` (a large
-// text taken, a table's large end), on another thread than the one that
-// will copy them there: its whole pages are written with those very bytes to
-// a file and mapped in their place, where that file's disk keeps its room
-// for later writes (ext4, XFS). The copy then writes into pages that exist
-// already, several times cheaper than fresh memory's first writes, and lets
-// go of them as it goes (Adossement::relache): the text is never whole in
-// memory. Elsewhere the room's pages are only made ready (prepare_pages).
-// t must neither change nor go meanwhile.
-void prepare_suite(const std::string& t, std::string_view avant, std::string_view suite);
-
 // A large text that no one changes any more (a clipboard text taken, which
 // boxes and writes share), backed on a thread of its own for as long as it
 // is held: the pointer given back is to the very same bytes.

@@ -234,48 +234,6 @@ TEST_F(Adosse, SansFichierLeTexteResteEnMemoire) {
     EXPECT_TRUE(t == attendu);
 }
 
-// A room filled ahead on another thread with the text about to come: the
-// copy then writes into the file's pages, lets go of them as it goes, and
-// holds the very bytes; the text's backing passes over those pages rather
-// than writing them again.
-TEST_F(Adosse, UnePlaceRempliePlusTot) {
-    const std::string debut = motif(3 * mo + 17);
-    const std::string suite = motif(24 * mo, 'K');
-    std::string t = debut;
-    t.reserve(64 * mo);
-    if (!garde_la_place(dossier_)) GTEST_SKIP() << "ni ext4 ni XFS: " << dossier_;
-    util::prepare_suite(t, "\r\n", suite);
-    const char* const place = t.data() + t.size();
-    const std::size_t n = 2 + suite.size();
-
-    t.append("\r\n");
-    util::Adossement::par_pieces(suite, [&t](std::string_view p) {
-        t.append(p);
-        util::Adossement::relache(t.data() + t.size() - p.size(), p.size());
-    });
-    ASSERT_EQ(t.data() + debut.size(), place); // the same buffer
-    const Residence r = residence(place, n);
-    EXPECT_LT(r.rss, 64u) << "Ko résidents après la copie";
-    EXPECT_EQ(r.anonymes, 0u);
-    EXPECT_TRUE(t == debut + "\r\n" + suite);
-
-    // The backing takes the start, then skips the room: a few steps.
-    util::Adossement a;
-    int pas = 0;
-    while (a.avance(t))
-        ++pas;
-    EXPECT_LE(pas, 3);
-    EXPECT_GE(a.adosses(), t.size() - 8192);
-    a.relache();
-    EXPECT_LT(residence(t.data(), t.size()).rss, 64u);
-    EXPECT_TRUE(t == debut + "\r\n" + suite);
-    // Written afterwards, by the box, as any backed text.
-    a.avant_ecriture(t, 10 * mo);
-    t[10 * mo + 1] = '#';
-    EXPECT_EQ(t[10 * mo + 1], '#');
-    EXPECT_TRUE(t.compare(0, 10 * mo, debut + "\r\n" + suite, 0, 10 * mo) == 0);
-}
-
 // A zone's bytes stay what was written through its pages let go of and its
 // growth, which may move it; the pages written are the process's only
 // until let go of.
