@@ -255,31 +255,61 @@ void BoiteTexte::remplace_tout(std::string propre, std::shared_ptr<const std::st
     adosse_plus_tard();
 }
 
+BoiteTexte::AvantAjout BoiteTexte::debut_ajout() {
+    const std::size_t ancienne = octets().size();
+    AvantAjout a{ancienne,
+                 plus_longue(),
+                 debuts().size() - 1,
+                 longueur(plus_longue()),
+                 verticalScrollBar()->value() >= verticalScrollBar()->maximum(),
+                 curseur_ == ancienne && ancre_ == ancienne};
+    oublie_depuis(ancienne);
+    return a;
+}
+
+void BoiteTexte::fin_ajout(const AvantAjout& a, std::size_t sans_index,
+                           const texte::IndexLignes* index) {
+    std::size_t plus = a.plus, depuis = a.ancienne;
+    if (index && sans_index > 0) {
+        // The line break before the text indexed elsewhere.
+        texte::indexe(std::string_view(octets()).substr(0, a.ancienne + sans_index), a.ancienne, index_propre(),
+                      plus);
+        plus = longueur(plus_longue());
+        depuis += sans_index;
+    }
+    if (index && index->debuts.size() > 1 && debuts().back() == depuis)
+        ajoute_index(*index, plus);
+    else
+        indexe(depuis, plus);
+    if (plus_longue() != a.plus_longue || a.plus_longue == a.derniere) mesure_largeur();
+    signale_changement(a.ancienne, {}, octets().size() - a.ancienne);
+    suit_le_bout(a.vue_au_bout, a.curseur_au_bout);
+    viewport()->update();
+    adosse_plus_tard();
+}
+
 void BoiteTexte::ajoute(std::string_view suite, const texte::IndexLignes* index) {
     if (suite.empty()) return;
-    const std::size_t ancienne = octets().size();
-    const bool vue_au_bout = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-    const bool curseur_au_bout = curseur_ == ancienne && ancre_ == ancienne;
-    oublie_depuis(ancienne);
-    const std::size_t avant = plus_longue(), derniere = debuts().size() - 1;
-    const std::size_t plus = longueur(plus_longue());
+    const AvantAjout a = debut_ajout();
     // Room for this and the next appends, in huge pages: a cumul grows for
     // weeks, and each small page first written costs more than the copy.
     std::string& propres = this->propres();
-    if (propres.capacity() - ancienne < suite.size())
-        util::reserve_grand(propres, 2 * (ancienne + suite.size()));
-    avant_ecriture(ancienne);
+    if (propres.capacity() - a.ancienne < suite.size())
+        util::reserve_grand(propres, 2 * (a.ancienne + suite.size()));
+    avant_ecriture(a.ancienne);
     // By pieces: a large text taken may be backed by a file already.
     util::Adossement::par_pieces(suite, [&propres](std::string_view p) { propres.append(p); });
-    if (index && index->debuts.size() > 1 && debuts().back() == ancienne)
-        ajoute_index(*index, plus);
-    else
-        indexe(ancienne, plus);
-    if (plus_longue() != avant || avant == derniere) mesure_largeur();
-    signale_changement(ancienne, {}, suite.size());
-    suit_le_bout(vue_au_bout, curseur_au_bout);
-    viewport()->update();
-    adosse_plus_tard();
+    fin_ajout(a, 0, index);
+}
+
+void BoiteTexte::ajoute_agrandi(std::string texte, std::size_t sans_index,
+                                const texte::IndexLignes* index) {
+    if (texte.size() <= octets().size()) return;
+    const AvantAjout a = debut_ajout();
+    adosse_->arrete(); // the buffer is replaced: see propres()
+    propres_ = std::move(texte);
+    partage_.reset();
+    fin_ajout(a, sans_index, index);
 }
 
 void BoiteTexte::remplace_fin(std::size_t depuis, std::string_view fin,

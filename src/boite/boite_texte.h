@@ -76,6 +76,12 @@ public:
     // caret at the end (with nothing selected) moves to the new end.
     // `index`, when given, is fin's own line index (texte::index_de).
     void ajoute(std::string_view fin, const texte::IndexLignes* index = nullptr);
+    // The same when `texte` is this box's text followed already by what is
+    // added, made on another thread in a larger buffer: the buffer is taken
+    // and nothing is copied. `index`, when given, is the line index of the
+    // added bytes past their first `sans_index` (a line break).
+    void ajoute_agrandi(std::string texte, std::size_t sans_index,
+                        const texte::IndexLignes* index);
     // The text from byte `depuis` (a line start) on becomes `fin`, set by the
     // program as set_texte does: costs the bytes replaced, not the text's;
     // the view stays where it is, or at the end when it was there.
@@ -219,6 +225,13 @@ private:
     std::size_t ligne_de(std::size_t pos) const;
     void indexe(std::size_t depuis, std::size_t plus);
     void ajoute_index(const texte::IndexLignes& index, std::size_t plus);
+    // What an append keeps from before its bytes come, and what it then does.
+    struct AvantAjout {
+        std::size_t ancienne, plus_longue, derniere, plus;
+        bool vue_au_bout, curseur_au_bout;
+    };
+    AvantAjout debut_ajout();
+    void fin_ajout(const AvantAjout& a, std::size_t sans_index, const texte::IndexLignes* index);
     // `fait`: the new text's index, made elsewhere.
     void indexe_tout(std::shared_ptr<texte::IndexLignes> fait = nullptr);
     void recherche_plus_longue();

@@ -129,7 +129,8 @@ void Noyau::tick() {
     if (ecriture_) guette_ecriture();
 }
 
-void Noyau::prepare_place(Boite b, std::size_t fin) {
+void Noyau::prepare_place(Boite b, std::size_t fin, std::string_view avant,
+                          std::string_view suite) {
     place_preparee_ = b;
     const std::string& t = vue_.texte(b);
     // Its line index too, for lines of some 16 bytes at least.
@@ -145,10 +146,16 @@ void Noyau::prepare_place(Boite b, std::size_t fin) {
         return;
     }
     agrandi_.emplace();
-    lance_ecriture([this, &t, fin, index] {
+    agrandi_avec_texte_ = !suite.empty();
+    lance_ecriture([this, &t, fin, avant, suite, index] {
         util::reserve_grand(*agrandi_, 2 * fin);
         util::copie_adossee(*agrandi_, t);
-        util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
+        if (agrandi_avec_texte_) {
+            util::copie_adossee(*agrandi_, avant);
+            util::copie_adossee(*agrandi_, suite);
+        } else {
+            util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
+        }
         if (index) index();
         return true;
     });
@@ -194,9 +201,10 @@ bool Noyau::termine_ecriture() {
     if (const auto b = std::exchange(place_preparee_, std::nullopt)) {
         // The same text, with room for what waited for it, which is taken
         // now (its files are written on their thread in turn).
-        if (agrandi_) vue_.agrandit(*b, std::move(*agrandi_));
+        // A buffer that holds the text waiting too is taken with it.
+        if (agrandi_ && !agrandi_avec_texte_) vue_.agrandit(*b, std::move(*agrandi_));
         vue_.index_agrandi(*b);
-        agrandi_.reset();
+        if (!agrandi_avec_texte_) agrandi_.reset();
         if (*b == Boite::tableau) {
             tableau_prepare_ = true;
             adopte_tableau();
@@ -205,6 +213,8 @@ bool Noyau::termine_ecriture() {
             Pris p = std::move(*pris_);
             pris_.reset();
             prend_texte(std::move(p));
+            agrandi_.reset(); // not taken: the text went another way
+            agrandi_avec_texte_ = false;
         }
         return false;
     }
@@ -314,14 +324,22 @@ void Noyau::prend_texte(Pris p) {
     if (!prete && !exclu_ && !vue_.edite(Boite::cumul) &&
         (sans_place ? cumul.size() >= seuil_ecriture_de_fond : au_fond)) {
         pris_ = std::move(p);
-        prepare_place(Boite::cumul, cumul.size() + ajout);
+        prepare_place(Boite::cumul, cumul.size() + ajout, saut ? texte::crlf : std::string_view(),
+                      *pris_->texte);
         return;
     }
-    if (saut) vue_.ajoute_texte(Boite::cumul, texte::crlf);
-    if (p.prepare.valid())
-        vue_.ajoute_prepare(Boite::cumul, *p.texte, p.prepare.get());
-    else
-        vue_.ajoute_texte(Boite::cumul, *p.texte);
+    std::optional<std::string> agrandi = std::exchange(agrandi_, std::nullopt);
+    agrandi_avec_texte_ = false;
+    if (agrandi && prete && agrandi->size() == cumul.size() + ajout) {
+        vue_.ajoute_agrandi(Boite::cumul, std::move(*agrandi), saut ? texte::crlf.size() : 0,
+                            p.prepare.valid() ? &p.prepare.get() : nullptr);
+    } else {
+        if (saut) vue_.ajoute_texte(Boite::cumul, texte::crlf);
+        if (p.prepare.valid())
+            vue_.ajoute_prepare(Boite::cumul, *p.texte, p.prepare.get());
+        else
+            vue_.ajoute_texte(Boite::cumul, *p.texte);
+    }
     pris_ = std::move(p);
     const std::string& pris = *pris_->texte;
     ecritures_.texte_pris(pris_->texte);

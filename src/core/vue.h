@@ -41,6 +41,15 @@ public:
         static_cast<void>(p);
         ajoute_texte(b, fin);
     }
+    // The box's text becomes `texte`: its own text followed by what is
+    // added, made on the write's thread in a larger buffer, `sans_index`
+    // bytes (a line break) then a text prepared as `p` when given.
+    virtual void ajoute_agrandi(Boite b, std::string texte, std::size_t sans_index,
+                                const Prepare* p) {
+        static_cast<void>(sans_index);
+        static_cast<void>(p);
+        set_texte(b, std::move(texte));
+    }
     // The same with its lines and characters already counted (off the
     // window's thread), so that the status need not count them again.
     virtual void set_texte_compte(Boite b, std::string texte, const Mesure& m) {

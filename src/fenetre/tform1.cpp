@@ -377,15 +377,31 @@ void TForm1::ajoute_prepare(core::Boite b, std::string_view fin, const Prepare& 
     const std::size_t avant = x->texte().size();
     const std::uint64_t generation = x->generation();
     x->ajoute(fin, p.index.get());
-    // What was counted goes on with the tail's counts, once counted as far
-    // as the tail.
+    compte_ajout(b, avant, generation, avant, p.mesure);
+    if (b == core::Boite::tableau) tableau_change(avant);
+}
+
+// What was counted of a box's text before an append of a text counted
+// elsewhere (from `depuis` on) goes on with the tail's counts, once counted
+// as far as the tail.
+void TForm1::compte_ajout(core::Boite b, std::size_t avant, std::uint64_t generation,
+                          std::size_t depuis, const core::Mesure& fin) {
     Compte& c = comptes_[static_cast<std::size_t>(b)];
-    if (c.generation == generation && c.taille <= avant && x->generation() == generation) {
-        const std::string_view t = x->texte();
-        mesure(b).prolonge(t.substr(0, avant), c.taille);
-        mesure(b).prolonge(t, avant, p.mesure);
-        c.taille = t.size();
-    }
+    if (c.generation != generation || c.taille > avant || boite(b)->generation() != generation)
+        return;
+    const std::string_view t = boite(b)->texte();
+    mesure(b).prolonge(t.substr(0, depuis), c.taille);
+    mesure(b).prolonge(t, depuis, fin);
+    c.taille = t.size();
+}
+
+void TForm1::ajoute_agrandi(core::Boite b, std::string texte, std::size_t sans_index,
+                            const Prepare* p) {
+    BoiteTexte* x = boite(b);
+    const std::size_t avant = x->texte().size();
+    const std::uint64_t generation = x->generation();
+    x->ajoute_agrandi(std::move(texte), sans_index, p ? p->index.get() : nullptr);
+    if (p) compte_ajout(b, avant, generation, avant + sans_index, p->mesure);
     if (b == core::Boite::tableau) tableau_change(avant);
 }
 

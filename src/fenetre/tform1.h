@@ -100,6 +100,8 @@ public:
     void set_texte_prepare(core::Boite b, std::shared_ptr<const std::string> t,
                            const Prepare& p) override;
     void ajoute_prepare(core::Boite b, std::string_view fin, const Prepare& p) override;
+    void ajoute_agrandi(core::Boite b, std::string texte, std::size_t sans_index,
+                        const Prepare* p) override;
     void ajoute_texte(core::Boite b, std::string_view fin) override;
     void remplace_fin(core::Boite b, std::size_t depuis, std::string_view fin) override;
     void remplace_fin_indexee(core::Boite b, std::size_t depuis, std::string_view fin,
@@ -187,6 +189,8 @@ private:
         std::size_t taille = 0;
     };
     std::array<Compte, 4> comptes_{};
+    void compte_ajout(core::Boite b, std::size_t avant, std::uint64_t generation,
+                      std::size_t depuis, const core::Mesure& fin);
     // Line indexes with more room, made on the write's thread (agrandit_index).
     std::array<std::shared_ptr<texte::IndexLignes>, 4> index_agrandis_{};
     core::Mesures mesures_;

@@ -142,6 +142,23 @@ TEST(BoiteTexte, UnIndexFaitAilleurs) {
         seule.ajoute(t);
         verifie(fait, avant + t);
         EXPECT_EQ(fait.horizontalScrollBar()->maximum(), seule.horizontalScrollBar()->maximum());
+        // The same text made already in a larger buffer, after a line break
+        // or not: taken whole, the same lines as the box's own scan.
+        for (const std::string_view saut : {std::string_view(), std::string_view("\r\n")}) {
+            BoiteTexte agrandie;
+            agrandie.set_texte(avant);
+            const std::string attendu = avant + std::string(saut) + t;
+            std::string tampon = attendu;
+            const char* const octets = tampon.data();
+            agrandie.ajoute_agrandi(std::move(tampon), saut.size(), index.get());
+            verifie(agrandie, attendu);
+            EXPECT_EQ(agrandie.texte().data(), octets) << "the buffer is taken, not copied";
+            seule.set_texte(attendu);
+            EXPECT_EQ(agrandie.horizontalScrollBar()->maximum(),
+                      seule.horizontalScrollBar()->maximum());
+        }
+        seule.set_texte(avant);
+        seule.ajoute(t);
         // A table's end replaced, from a line start inside or at the end.
         for (const std::size_t depuis : {avant.size() / 2, avant.size()}) {
             if (depuis > 0 && depuis < avant.size() && avant[depuis - 1] != '\n') continue;
