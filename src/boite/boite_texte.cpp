@@ -272,8 +272,8 @@ void BoiteTexte::fin_ajout(const AvantAjout& a, std::size_t sans_index,
     std::size_t plus = a.plus, depuis = a.ancienne;
     if (index && sans_index > 0) {
         // The line break before the text indexed elsewhere.
-        texte::indexe(std::string_view(octets()).substr(0, a.ancienne + sans_index), a.ancienne, index_propre(),
-                      plus);
+        texte::indexe(std::string_view(octets()).substr(0, a.ancienne + sans_index), a.ancienne,
+                      index_propre(), plus);
         plus = longueur(plus_longue());
         depuis += sans_index;
     }

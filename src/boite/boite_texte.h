@@ -80,8 +80,7 @@ public:
     // added, made on another thread in a larger buffer: the buffer is taken
     // and nothing is copied. `index`, when given, is the line index of the
     // added bytes past their first `sans_index` (a line break).
-    void ajoute_agrandi(std::string texte, std::size_t sans_index,
-                        const texte::IndexLignes* index);
+    void ajoute_agrandi(std::string texte, std::size_t sans_index, const texte::IndexLignes* index);
     // The text from byte `depuis` (a line start) on becomes `fin`, set by the
     // program as set_texte does: costs the bytes replaced, not the text's;
     // the view stays where it is, or at the end when it was there.

@@ -147,10 +147,10 @@ void Noyau::prepare_place(Boite b, std::size_t fin, std::string_view avant,
     }
     agrandi_.emplace();
     agrandi_avec_texte_ = !suite.empty();
-    lance_ecriture([this, &t, fin, avant, suite, index] {
+    lance_ecriture([this, &t, fin, avant, suite, index, avec_texte = agrandi_avec_texte_] {
         util::reserve_grand(*agrandi_, 2 * fin);
         util::copie_adossee(*agrandi_, t);
-        if (agrandi_avec_texte_) {
+        if (avec_texte) {
             util::copie_adossee(*agrandi_, avant);
             util::copie_adossee(*agrandi_, suite);
         } else {

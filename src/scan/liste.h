@@ -35,8 +35,8 @@ public:
     explicit Magasin(std::size_t prevu = 0) { agrandit(prevu); }
     Magasin(Magasin&& autre) noexcept
         : octets_(std::move(autre.octets_)), zone_(std::move(autre.zone_)),
-          donnees_(std::exchange(autre.donnees_, nullptr)), taille_(std::exchange(autre.taille_, 0)),
-          capacite_(std::exchange(autre.capacite_, 0)),
+          donnees_(std::exchange(autre.donnees_, nullptr)),
+          taille_(std::exchange(autre.taille_, 0)), capacite_(std::exchange(autre.capacite_, 0)),
           relache_a_(std::exchange(autre.relache_a_, pas_relache)) {}
     Magasin& operator=(Magasin&&) = delete;
 

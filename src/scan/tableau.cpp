@@ -35,9 +35,8 @@ constexpr std::size_t octets_par_date = 80;
 class Construction {
 public:
     Construction(const Colonnes& c, std::size_t prevu_octets)
-        : c_(c),
-          index_(prevu_octets / octets_par_date, &Construction::cle_de, this,
-                 &Construction::cles_lues),
+        : c_(c), index_(prevu_octets / octets_par_date, &Construction::cle_de, this,
+                        &Construction::cles_lues),
           rangs_(prevu_octets, prevu_octets / octets_par_ligne) {
         util::reserve_grand(ordre_, prevu_octets / octets_par_ligne);
         // The title is an entry like the others, number 0: a line whose field

@@ -481,7 +481,8 @@ bool ZoneFichier::reserve(std::size_t n) {
     if (n > capacite_) return false;
     // By steps of 16 MB: a call for each few rows written would cost more
     // than the rows.
-    const std::size_t jusqua = std::min(capacite_, std::max(n, reservee_ + (std::size_t{16} << 20)));
+    const std::size_t jusqua =
+        std::min(capacite_, std::max(n, reservee_ + (std::size_t{16} << 20)));
     int r;
     do
         r = fallocate(fd_, 0, static_cast<off_t>(reservee_), static_cast<off_t>(jusqua - reservee_));

@@ -250,7 +250,8 @@ TEST_F(Adosse, UneZoneGardeSesOctets) {
     EXPECT_EQ(residence(z.octets(), 12 * mo).anonymes, 0u);
     z.relache(12 * mo);
     EXPECT_LT(residence(z.octets(), 12 * mo).rss, 64u);
-    EXPECT_TRUE(std::string_view(z.octets(), 12 * mo) == std::string_view(attendu).substr(0, 12 * mo));
+    EXPECT_TRUE(std::string_view(z.octets(), 12 * mo) ==
+                std::string_view(attendu).substr(0, 12 * mo));
 
     ASSERT_TRUE(z.agrandit(64 * mo));
     EXPECT_EQ(z.capacite(), 64 * mo);
@@ -295,8 +296,8 @@ protected:
         if (IsSkipped()) return;
         if (geteuid() != 0) GTEST_SKIP() << "monter un ext4 demande d'être root (comme en CI)";
         image_ = dossier_ + ".img";
-        const std::string commande = "truncate -s 24M " + image_ + " && mkfs.ext4 -q -F " +
-                                     image_ + " >/dev/null 2>&1 && mount -o loop " + image_ + " " +
+        const std::string commande = "truncate -s 24M " + image_ + " && mkfs.ext4 -q -F " + image_ +
+                                     " >/dev/null 2>&1 && mount -o loop " + image_ + " " +
                                      dossier_ + " >/dev/null 2>&1";
         if (std::system(commande.c_str()) != 0)
             GTEST_SKIP() << "pas d'ext4 monté par boucle ici (mkfs.ext4, mount -o loop)";
