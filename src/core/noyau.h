@@ -184,14 +184,13 @@ private:
     // text (the cumul) or a table's large end that waits meanwhile: the
     // pages it will fill, or a larger buffer holding the box's text (a large
     // cumul's copy would hold the window for seconds).
-    // `avant` then `suite`, when given, are the text that waits: the larger
+    // `avant` then `suite` are the text that waits (the cumul's): a larger
     // buffer holds it already, backed as it is copied there, and the box
     // takes the buffer (ajoute_agrandi) without a copy on the window's thread.
     void prepare_place(Boite b, std::size_t fin, std::string_view avant = {},
                        std::string_view suite = {});
     std::optional<Boite> place_preparee_; // the box whose room is being made
     std::optional<std::string> agrandi_;
-    bool agrandi_avec_texte_ = false;
     bool place_prete_ = false; // the cumul's room is made: take the text
     // The files' write on its thread, and what follows it once done: the
     // table of the text taken.

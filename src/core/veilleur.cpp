@@ -146,16 +146,12 @@ void Noyau::prepare_place(Boite b, std::size_t fin, std::string_view avant,
         return;
     }
     agrandi_.emplace();
-    agrandi_avec_texte_ = !suite.empty();
-    lance_ecriture([this, &t, fin, avant, suite, index, avec_texte = agrandi_avec_texte_] {
+    lance_ecriture([this, &t, fin, avant, suite, index] {
         util::reserve_grand(*agrandi_, 2 * fin);
         util::copie_adossee(*agrandi_, t);
-        if (avec_texte) {
-            util::copie_adossee(*agrandi_, avant);
-            util::copie_adossee(*agrandi_, suite);
-        } else {
-            util::prepare_pages(agrandi_->data() + t.size(), fin - t.size());
-        }
+        util::copie_adossee(*agrandi_, avant);
+        util::copie_adossee(*agrandi_, suite);
+        util::prepare_pages(agrandi_->data() + agrandi_->size(), fin - agrandi_->size());
         if (index) index();
         return true;
     });
@@ -201,11 +197,12 @@ bool Noyau::termine_ecriture() {
     if (const auto b = std::exchange(place_preparee_, std::nullopt)) {
         // The same text, with room for what waited for it, which is taken
         // now (its files are written on their thread in turn).
-        // A buffer that holds the text waiting too is taken with it.
-        if (agrandi_ && !agrandi_avec_texte_) vue_.agrandit(*b, std::move(*agrandi_));
+        // The cumul's larger buffer holds the text waiting too, and is
+        // taken with it (prend_texte).
+        if (agrandi_ && *b == Boite::tableau) vue_.agrandit(*b, std::move(*agrandi_));
         vue_.index_agrandi(*b);
-        if (!agrandi_avec_texte_) agrandi_.reset();
         if (*b == Boite::tableau) {
+            agrandi_.reset();
             tableau_prepare_ = true;
             adopte_tableau();
         } else {
@@ -214,7 +211,6 @@ bool Noyau::termine_ecriture() {
             pris_.reset();
             prend_texte(std::move(p));
             agrandi_.reset(); // not taken: the text went another way
-            agrandi_avec_texte_ = false;
         }
         return false;
     }
@@ -329,7 +325,6 @@ void Noyau::prend_texte(Pris p) {
         return;
     }
     std::optional<std::string> agrandi = std::exchange(agrandi_, std::nullopt);
-    agrandi_avec_texte_ = false;
     if (agrandi && prete && agrandi->size() == cumul.size() + ajout) {
         vue_.ajoute_agrandi(Boite::cumul, std::move(*agrandi), saut ? texte::crlf.size() : 0,
                             p.prepare.valid() ? &p.prepare.get() : nullptr);

@@ -123,7 +123,7 @@ private:
     void quitte_zone(std::size_t capacite) {
         auto* p = static_cast<char*>(std::malloc(capacite));
         if (!p) throw std::bad_alloc();
-        constexpr std::size_t piece = std::size_t{16} << 20;
+        constexpr std::size_t piece = util::Adossement::piece;
         for (std::size_t fait = 0; fait < taille_; fait += piece) {
             const std::size_t n = std::min(piece, taille_ - fait);
             std::memcpy(p + fait, donnees_ + fait, n);
